@@ -1,0 +1,33 @@
+// valdrix program entry: parses the command line, picks backends and runs the loop.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resources.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"valdrix - dig holes, topple rivals, climb the ranking"};
+    std::string assetsDir;
+    bool headless = false;
+    app.add_option("--assets", assetsDir, "Folder of authored content (default: found next to the binary)");
+    app.add_flag("--headless", headless, "Run without window or sound, faster than real time");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            return app.exit(e);
+        }
+        std::fprintf(stderr, "valdrix: %s\n", e.what());
+        return 2;
+    }
+    if (!assetsDir.empty()) {
+        engine::Resources::SetRoot(assetsDir);
+    } else {
+        engine::Resources::FindRoot(argv[0]);
+    }
+    engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
+    std::printf("valdrix headless demo: nothing to simulate yet\n");
+    return 0;
+}

@@ -1,0 +1,73 @@
+// Layering rules: engine/ never includes game/, and game/ reaches SDL, GL, Bullet, curl and
+// SQLite only through engine/ interfaces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> IncludeViolations(const fs::path& root, const std::regex& forbidden) {
+    std::vector<std::string> found;
+    const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const auto ext = entry.path().extension();
+        if (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".cc" && ext != ".inl") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string line;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            std::smatch m;
+            if (std::regex_search(line, m, include) && std::regex_search(m[1].str(), forbidden)) {
+                found.push_back(entry.path().string() + ":" + std::to_string(number) + ": " + line);
+            }
+        }
+    }
+    return found;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l + "\n";
+    }
+    return out;
+}
+
+const fs::path kSource = VALDRIX_SOURCE_DIR;
+
+}  // namespace
+
+TEST(Architecture, EngineNeverIncludesGame) {
+    auto bad = IncludeViolations(kSource / "engine", std::regex(R"(^(\.\./)*game/)"));
+    EXPECT_TRUE(bad.empty()) << Join(bad);
+}
+
+TEST(Architecture, GameReachesBackendsOnlyThroughEngine) {
+    const std::regex backend(
+        R"(^(SDL2?/|SDL[_.]|GL/|epoxy/|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|curl/|sqlite3))");
+    auto bad = IncludeViolations(kSource / "game", backend);
+    EXPECT_TRUE(bad.empty()) << Join(bad);
+}
+
+TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
+    // Guards the scanner itself: a fixture folder with one bad include of each kind.
+    auto dir = fs::temp_directory_path() / "valdrix_arch_fixture";
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.cpp") << "#include \"game/core/MonoSys.h\"\n#include <SDL2/SDL.h>\n"
+                                 << "  #  include <btBulletDynamicsCommon.h>\n#include <curl/curl.h>\n";
+    EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^game/)")).size(), 1u);
+    EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^(SDL2/|btBullet|curl/))")).size(), 3u);
+    fs::remove_all(dir);
+}
