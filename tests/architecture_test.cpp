@@ -1,6 +1,7 @@
 // Layering rules: engine/ never includes game/, and game/ reaches SDL, GL, Bullet, curl and
 // SQLite only through engine/ interfaces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,7 @@ TEST(Architecture, GameReachesBackendsOnlyThroughEngine) {
 
 TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
     // Guards the scanner itself: a fixture folder with one bad include of each kind.
-    auto dir = fs::temp_directory_path() / "valdrix_arch_fixture";
+    auto dir = fs::temp_directory_path() / ("valdrix_arch_fixture_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "a.cpp") << "#include \"game/core/MonoSys.h\"\n#include <SDL2/SDL.h>\n"
                                  << "  #  include <btBulletDynamicsCommon.h>\n#include <curl/curl.h>\n";
