@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 std::vector<std::string> IncludeViolations(const fs::path& root, const std::regex& forbidden) {
     std::vector<std::string> found;
     const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        return found;  // a layer with no sources yet has nothing to violate
+    }
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) {
             continue;
