@@ -8,7 +8,9 @@ namespace game {
 PlayerRankingInfo::PlayerRankingInfo(int id, std::string name, int score, bool isMaster)
     : Id(id), Name(std::move(name)), IsMaster(isMaster), _score(score < 0 ? 0 : score) {}
 
-void PlayerRankingInfo::ChangeScore(int newScore) { _score = newScore < 0 ? 0 : newScore; }
+void PlayerRankingInfo::ChangeScore(int newScore) {
+    _score = newScore < 0 ? 0 : newScore;
+}
 
 int PlayerRankingInfo::Sort(const PlayerRankingInfo& a, const PlayerRankingInfo& b) {
     if (a._score != b._score) {

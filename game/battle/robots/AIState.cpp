@@ -88,7 +88,8 @@ void DigAIState::LeftRightInput() {
     AIWorld& world = *_brain->World;
     const int was = _leftRightFlag;
     _leftRightFlag = 1 - _leftRightFlag;
-    const float angle = was == 1 ? world.RangeFloat(45.0f, 90.0f) : world.RangeFloat(-90.0f, -45.0f);
+    const float angle =
+        was == 1 ? world.RangeFloat(45.0f, 90.0f) : world.RangeFloat(-90.0f, -45.0f);
     _brain->SteerToward(body.Position() + RotateAboutY(body.Forward(), angle) * 2.0f);
 }
 

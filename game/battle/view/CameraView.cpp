@@ -45,9 +45,9 @@ void CameraView::Frame(const CameraSettings& settings, const glm::vec3& followed
         lookAt = _position + glm::vec3(0.0f, 0.0f, 1.0f);
     }
     const glm::mat4 view = glm::lookAt(_position, lookAt, glm::vec3(0.0f, 1.0f, 0.0f));
-    const glm::mat4 projection = glm::perspective(glm::radians(settings.FieldOfViewDeg),
-                                                  settings.Aspect, settings.NearClip,
-                                                  settings.FarClip);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(settings.FieldOfViewDeg), settings.Aspect, settings.NearClip,
+                         settings.FarClip);
     _viewProjection = projection * view;
 }
 

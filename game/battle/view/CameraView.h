@@ -10,9 +10,9 @@ namespace game {
 struct CameraSettings {
     glm::vec3 MinOffset{0.0f, 6.86f, -13.92f};  // follow offset at level 0
     glm::vec3 MaxOffset{0.0f, 8.0f, -15.92f};   // at level 10 and above
-    float AniLerpTime = 0.2f;                    // seconds to reach a new offset
-    float FieldOfViewDeg = 60.0f;                // vertical
-    float Aspect = 16.0f / 9.0f;                 // the reference screen shape
+    float AniLerpTime = 0.2f;                   // seconds to reach a new offset
+    float FieldOfViewDeg = 60.0f;               // vertical
+    float Aspect = 16.0f / 9.0f;                // the reference screen shape
     float NearClip = 0.3f;
     float FarClip = 1000.0f;
 };
