@@ -5,13 +5,16 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/io/AppDirs.h"
 #include "engine/resources/Resources.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"valdrix - dig holes, topple rivals, climb the ranking"};
     std::string assetsDir;
+    std::string dataDir;
     bool headless = false;
     app.add_option("--assets", assetsDir, "Folder of authored content (default: found next to the binary)");
+    app.add_option("--data-dir", dataDir, "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
     app.add_flag("--headless", headless, "Run without window or sound, faster than real time");
     try {
         app.parse(argc, argv);
@@ -26,6 +29,9 @@ int main(int argc, char** argv) {
         engine::Resources::SetRoot(assetsDir);
     } else {
         engine::Resources::FindRoot(argv[0]);
+    }
+    if (!dataDir.empty()) {
+        engine::AppDirs::SetDataDir(dataDir);
     }
     engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
     std::printf("valdrix headless demo: nothing to simulate yet\n");

@@ -27,7 +27,9 @@ spdlog::logger& Log() {
     return *logger;
 }
 
-void SetConsoleLogLevel(spdlog::level::level_enum level) { ConsoleSink()->set_level(level); }
+void SetConsoleLogLevel(spdlog::level::level_enum level) {
+    ConsoleSink()->set_level(level);
+}
 
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
     std::vector<Line> Lines;

@@ -13,9 +13,13 @@ std::filesystem::path& Resources::MutableRoot() {
     return root;
 }
 
-const std::filesystem::path& Resources::Root() { return MutableRoot(); }
+const std::filesystem::path& Resources::Root() {
+    return MutableRoot();
+}
 
-void Resources::SetRoot(const std::filesystem::path& root) { MutableRoot() = root; }
+void Resources::SetRoot(const std::filesystem::path& root) {
+    MutableRoot() = root;
+}
 
 void Resources::FindRoot(const std::filesystem::path& exePath) {
     std::error_code ec;

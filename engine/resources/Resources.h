@@ -1,5 +1,6 @@
-// Resource loading by path under the assets root ("Cfgs/ActorAttrCfg" -> assets/Cfgs/ActorAttrCfg.json).
-// Paths are given without extension, as authored content names them.
+// Resource loading by path under the assets root ("Cfgs/ActorAttrCfg" ->
+// assets/Cfgs/ActorAttrCfg.json). Paths are given without extension, as authored content names
+// them.
 #pragma once
 
 #include <filesystem>
