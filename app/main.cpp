@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
 #include "engine/resources/Resources.h"
+#include "game/config/CfgCheck.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"valdrix - dig holes, topple rivals, climb the ranking"};
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
         engine::AppDirs::SetDataDir(dataDir);
     }
     engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
+    // Broken authored content stops here, before any scene starts; each problem is logged.
+    if (!game::CheckRequiredContent()) {
+        std::fprintf(stderr, "valdrix: authored content under %s is broken\n",
+                     engine::Resources::Root().string().c_str());
+        return 1;
+    }
     std::printf("valdrix headless demo: nothing to simulate yet\n");
     return 0;
 }

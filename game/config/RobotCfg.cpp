@@ -1,0 +1,47 @@
+// Robot table lookups and JSON reading.
+#include "game/config/RobotCfg.h"
+
+#include "game/config/CfgReader.h"
+
+namespace game {
+
+const RobotCfgEntry* RobotCfg::GetEntry(int32_t lvId) const {
+    for (const auto& entry : EntryList) {
+        if (entry.LvId == lvId) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void RobotCfg::DoCreate() {
+    EntryList.clear();
+    for (int32_t id = 1; id <= CreatedRowCount; ++id) {
+        RobotCfgEntry entry;
+        entry.LvId = id;
+        EntryList.push_back(entry);
+    }
+}
+
+void RobotCfg::Read(CfgReader& r) {
+    r.List<RobotCfgEntry>("EntryList", EntryList, [](CfgReader& r, RobotCfgEntry& e) {
+        r.Field("LvId", e.LvId);
+        r.Field("ChaseFrequency", e.ChaseFrequency);
+        r.Field("ChaseViewDistance", e.ChaseViewDistance);
+        r.Field("ChaseTargetRadius", e.ChaseTargetRadius);
+        r.Field("ChaseTargetRangCnt", e.ChaseTargetRangCnt);
+        r.List<CfgKVItem>("ChaseLvExtProbDic", e.ChaseLvExtProbDic,
+                          [](CfgReader& r, CfgKVItem& item) {
+                              r.Field("Key", item.Key);
+                              r.Field("V1", item.V1);
+                          });
+        r.Field("ChaseDuration", e.ChaseDuration);
+        r.Field("CheatBeginDelay", e.CheatBeginDelay);
+        r.Field("CheatMinInterval", e.CheatMinInterval);
+        r.Field("CheatMaxInterval", e.CheatMaxInterval);
+        r.Field("CheatExpMinCnt", e.CheatExpMinCnt);
+        r.Field("CheatExpMaxCnt", e.CheatExpMaxCnt);
+    });
+}
+
+}  // namespace game
