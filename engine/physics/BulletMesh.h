@@ -1,0 +1,45 @@
+// Static triangle-mesh collision shape that can be rebuilt cheaply many times, plus the contact
+// fix-up that keeps bodies from catching on triangle edges, inside one mesh and across the
+// seams between separate mesh bodies. Internal to engine/physics (includes Bullet).
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletCollisionCommon.h>
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine::physics_detail {
+
+class RebuildableMesh {
+public:
+    RebuildableMesh();
+    ~RebuildableMesh();
+    RebuildableMesh(const RebuildableMesh&) = delete;
+    RebuildableMesh& operator=(const RebuildableMesh&) = delete;
+
+    // Copies the triangles into the reused buffers, drops degenerate or non-finite triangles and
+    // rebuilds the tree. Returns the number of triangles kept; with 0 the shape must not be used
+    // (Bullet cannot build a tree over no triangles). Indices must already be checked.
+    int Rebuild(std::span<const glm::vec3> vertices, std::span<const uint32_t> indices);
+
+    int TriangleCount() const { return _triangleCount; }
+    // Valid only after a Rebuild that kept triangles.
+    btBvhTriangleMeshShape* Shape() { return _shape.get(); }
+
+private:
+    std::vector<float> _vertices;  // x, y, z triples
+    std::vector<int> _indices;
+    btTriangleIndexVertexArray _array;
+    std::unique_ptr<btBvhTriangleMeshShape> _shape;
+    btTriangleInfoMap _edgeInfo;
+    int _triangleCount = 0;
+};
+
+// Installs the global contact-added callback once. Mesh bodies opt in with
+// CF_CUSTOM_MATERIAL_CALLBACK.
+void InstallContactFixup();
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,888 @@
+// Bullet-backed physics world: body slots, per-step events from the manifolds, queries.
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/BulletMesh.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+using physics_detail::RebuildableMesh;
+
+// A pair counts as touching when some contact point is closer than this (resting bodies sit
+// a hair inside or outside each other). Triggers need a real overlap.
+constexpr float kContactSlop = 0.01f;
+constexpr float kMinSize = 0.001f;
+
+btVector3 ToBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float SafeSize(float v, const char* what) {
+    if (!std::isfinite(v) || v < kMinSize) {
+        Log().warn("physics: {} {} is not a positive size; using {}", what, v, kMinSize);
+        return kMinSize;
+    }
+    return v;
+}
+
+}  // namespace
+
+namespace physics_detail {
+
+struct Body {
+    uint32_t Index = 0;
+    uint64_t User = 0;
+    ShapeDesc Shape;
+    glm::vec3 Scale{1.0f};
+    float Mass = 0.0f;
+    bool Kinematic = false;
+    bool UseGravity = true;
+    bool Trigger = false;
+    uint8_t Constraints = ConstraintNone;
+    bool InWorld = false;
+    bool HasMoveTarget = false;
+    bool HasRotateTarget = false;
+    btVector3 MoveTarget{0, 0, 0};
+    btQuaternion RotateTarget{0, 0, 0, 1};
+    std::unique_ptr<btCollisionShape> Primitive;
+    std::unique_ptr<btCompoundShape> Compound;
+    std::unique_ptr<RebuildableMesh> Mesh;
+    std::unique_ptr<btRigidBody> Rigid;
+
+    bool IsMesh() const { return Shape.Type == ShapeType::Mesh; }
+    bool IsDynamic() const { return !IsMesh() && Mass > 0.0f && !Kinematic; }
+    bool IsStatic() const { return !IsDynamic() && !Kinematic; }
+    btCollisionShape* CollisionShape() const {
+        if (IsMesh()) {
+            return Mesh->TriangleCount() > 0 ? Mesh->Shape() : nullptr;
+        }
+        return Compound ? static_cast<btCollisionShape*>(Compound.get()) : Primitive.get();
+    }
+};
+
+}  // namespace physics_detail
+
+using physics_detail::Body;
+
+namespace {
+
+// Lets kinematic bodies meet static triggers (and kinematic triggers meet static bodies), which
+// Bullet would otherwise skip as "two bodies that never move".
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) {
+            const bool anyTrigger = !a->hasContactResponse() || !b->hasContactResponse();
+            const bool anyKinematic = a->isKinematicObject() || b->isKinematicObject();
+            return anyTrigger && anyKinematic && a->checkCollideWith(b) && b->checkCollideWith(a);
+        }
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+// Broadphase pairs: everything except two static bodies. The dispatcher decides the rest each
+// step, so switching a body between kinematic and dynamic needs no pair rebuild.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const auto* ba = static_cast<const Body*>(a->getUserPointer());
+        const auto* bb = static_cast<const Body*>(b->getUserPointer());
+        if (ba && bb) {
+            return !(ba->IsStatic() && bb->IsStatic());
+        }
+        return true;  // query probes
+    }
+};
+
+struct PairRecord {
+    const Body* A = nullptr;  // ordered by slot index
+    const Body* B = nullptr;
+    BodyId IdA, IdB;
+    bool Trigger = false;
+    glm::vec3 Point{0.0f};
+    glm::vec3 Normal{0.0f, 1.0f, 0.0f};  // from B toward A
+};
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return (uint64_t(a) << 32) | b;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Slot {
+        std::unique_ptr<Body> B;
+        uint32_t Gen = 1;
+    };
+
+    btDefaultCollisionConfiguration Config;
+    Dispatcher Dispatch{&Config};
+    btDbvtBroadphase Broadphase;
+    btSequentialImpulseConstraintSolver Solver;
+    PairFilter Filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> World;
+    glm::vec3 GravityValue{0.0f, -9.81f, 0.0f};
+
+    std::vector<Slot> Slots;  // index 0 unused so that Index 0 means null
+    std::vector<uint32_t> FreeSlots;
+    size_t Live = 0;
+    uint64_t Steps = 0;
+
+    std::unordered_map<uint64_t, PairRecord> Previous, Current;
+    std::vector<ContactEvent> Events;
+
+    Impl() {
+        physics_detail::InstallContactFixup();
+        World = std::make_unique<btDiscreteDynamicsWorld>(&Dispatch, &Broadphase, &Solver, &Config);
+        World->getPairCache()->setOverlapFilterCallback(&Filter);
+        World->setGravity(ToBt(GravityValue));
+        // Thousands of ground blocks never move; their boxes are refreshed when they change.
+        World->setForceUpdateAllAabbs(false);
+        Slots.emplace_back();
+    }
+
+    ~Impl() {
+        for (Slot& s : Slots) {
+            if (s.B && s.B->InWorld) {
+                World->removeRigidBody(s.B->Rigid.get());
+            }
+        }
+    }
+
+    Body* Get(BodyId id) const {
+        if (id.Index == 0 || id.Index >= Slots.size()) {
+            return nullptr;
+        }
+        const Slot& s = Slots[id.Index];
+        return (s.Gen == id.Gen && s.B) ? s.B.get() : nullptr;
+    }
+
+    BodyId IdOf(const Body& b) const { return {b.Index, Slots[b.Index].Gen}; }
+
+    void BuildPrimitive(Body& b) {
+        const ShapeDesc& s = b.Shape;
+        switch (s.Type) {
+            case ShapeType::Box:
+                b.Primitive = std::make_unique<btBoxShape>(
+                    btVector3(SafeSize(s.HalfExtents.x, "box half extent"),
+                              SafeSize(s.HalfExtents.y, "box half extent"),
+                              SafeSize(s.HalfExtents.z, "box half extent")));
+                break;
+            case ShapeType::Sphere:
+                b.Primitive = std::make_unique<btSphereShape>(SafeSize(s.Radius, "sphere radius"));
+                break;
+            case ShapeType::Capsule: {
+                const float r = SafeSize(s.Radius, "capsule radius");
+                const float h = std::isfinite(s.Height) ? std::max(s.Height, 2 * r) : 2 * r;
+                b.Primitive = std::make_unique<btCapsuleShape>(r, h - 2 * r);
+                break;
+            }
+            case ShapeType::Mesh:
+                break;
+        }
+        b.Compound.reset();
+        if (b.Primitive && Finite(s.Center) && s.Center != glm::vec3(0.0f)) {
+            b.Compound = std::make_unique<btCompoundShape>(false, 1);
+            btTransform local;
+            local.setIdentity();
+            local.setOrigin(ToBt(s.Center));
+            b.Compound->addChildShape(local, b.Primitive.get());
+        }
+        if (btCollisionShape* shape = b.CollisionShape()) {
+            shape->setLocalScaling(ToBt(b.Scale));
+        }
+    }
+
+    // Applies mass, motion type, gravity, freezes and the trigger flag to the Bullet body.
+    // Motion type changes take the body out of the world and back so Bullet files it anew.
+    void ApplyState(Body& b) {
+        btRigidBody* rb = b.Rigid.get();
+        const bool wasIn = b.InWorld;
+        if (wasIn) {
+            World->removeRigidBody(rb);
+            b.InWorld = false;
+        }
+        int flags = rb->getCollisionFlags();
+        flags &=
+            ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (b.Kinematic && !b.IsMesh()) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        }
+        if (b.Trigger) {
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        }
+        if (b.IsMesh()) {
+            flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        }
+        rb->setCollisionFlags(flags);
+        btCollisionShape* shape = b.CollisionShape();
+        if (shape) {
+            rb->setCollisionShape(shape);
+        }
+        if (b.IsDynamic() && shape) {
+            btVector3 inertia(0, 0, 0);
+            shape->calculateLocalInertia(b.Mass, inertia);
+            rb->setMassProps(b.Mass, inertia);
+        } else {
+            rb->setMassProps(0, btVector3(0, 0, 0));
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+        // setMassProps marks mass-0 bodies static; a kinematic body must not carry that mark
+        // or Bullet never derives its velocity from its moves.
+        if (b.Kinematic && !b.IsMesh()) {
+            rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+        }
+        rb->updateInertiaTensor();
+        ApplyFactors(b);
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(b.UseGravity && b.IsDynamic() ? ToBt(GravityValue) : btVector3(0, 0, 0));
+        if (shape) {
+            World->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            b.InWorld = true;
+            // Bodies never fall asleep: the ground under them changes without their knowing.
+            if (!b.IsStatic()) {
+                rb->forceActivationState(DISABLE_DEACTIVATION);
+            }
+            World->updateSingleAabb(rb);
+        }
+    }
+
+    void ApplyFactors(Body& b) {
+        btRigidBody* rb = b.Rigid.get();
+        const uint8_t c = b.Constraints;
+        const btVector3 lin((c & FreezePositionX) ? 0 : 1, (c & FreezePositionY) ? 0 : 1,
+                            (c & FreezePositionZ) ? 0 : 1);
+        const btVector3 ang((c & FreezeRotationX) ? 0 : 1, (c & FreezeRotationY) ? 0 : 1,
+                            (c & FreezeRotationZ) ? 0 : 1);
+        rb->setLinearFactor(lin);
+        rb->setAngularFactor(ang);
+        rb->setLinearVelocity(rb->getLinearVelocity() * lin);
+        rb->setAngularVelocity(rb->getAngularVelocity() * ang);
+    }
+
+    void RefreshAabb(Body& b) {
+        if (b.InWorld) {
+            World->updateSingleAabb(b.Rigid.get());
+        }
+    }
+
+    void ApplyMoves() {
+        for (Slot& s : Slots) {
+            Body* b = s.B.get();
+            if (!b || (!b->HasMoveTarget && !b->HasRotateTarget)) {
+                continue;
+            }
+            btTransform t = b->Rigid->getWorldTransform();
+            if (b->HasMoveTarget) {
+                t.setOrigin(b->MoveTarget);
+            }
+            if (b->HasRotateTarget) {
+                t.setRotation(b->RotateTarget);
+            }
+            b->HasMoveTarget = b->HasRotateTarget = false;
+            b->Rigid->setWorldTransform(t);
+            // Kinematic bodies keep their old interpolation transform: Bullet turns the
+            // difference into the velocity that pushes what they meet.
+            if (!b->Kinematic) {
+                b->Rigid->setInterpolationWorldTransform(t);
+            }
+            RefreshAabb(*b);
+        }
+    }
+
+    void GatherEvents() {
+        Current.clear();
+        const int n = Dispatch.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = Dispatch.getManifoldByIndexInternal(i);
+            const auto* b0 = static_cast<const Body*>(m->getBody0()->getUserPointer());
+            const auto* b1 = static_cast<const Body*>(m->getBody1()->getUserPointer());
+            if (!b0 || !b1 || b0 == b1) {
+                continue;
+            }
+            const bool trigger = b0->Trigger || b1->Trigger;
+            const float limit = trigger ? 0.0f : kContactSlop;
+            int best = -1;
+            float bestDist = limit;
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                const float d = m->getContactPoint(p).getDistance();
+                if (d < bestDist) {
+                    bestDist = d;
+                    best = p;
+                }
+            }
+            if (best < 0) {
+                continue;
+            }
+            const btManifoldPoint& cp = m->getContactPoint(best);
+            const bool swap = b0->Index > b1->Index;
+            PairRecord rec;
+            rec.A = swap ? b1 : b0;
+            rec.B = swap ? b0 : b1;
+            rec.IdA = IdOf(*rec.A);
+            rec.IdB = IdOf(*rec.B);
+            rec.Trigger = trigger;
+            // Bullet's normal points from body1 toward body0; keep it from B toward A.
+            rec.Point = ToGlm(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+            rec.Normal = ToGlm(swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB);
+            // Two manifolds for one pair (compound shapes) merge into one record.
+            Current.try_emplace(PairKey(rec.A->Index, rec.B->Index), rec);
+        }
+
+        Events.clear();
+        auto emit = [this](ContactPhase phase, const PairRecord& r) {
+            ContactEvent e;
+            e.Phase = phase;
+            e.IsTrigger = r.Trigger;
+            const bool flip = r.A->User > r.B->User;
+            e.A = flip ? r.IdB : r.IdA;
+            e.B = flip ? r.IdA : r.IdB;
+            e.UserA = flip ? r.B->User : r.A->User;
+            e.UserB = flip ? r.A->User : r.B->User;
+            e.Point = r.Point;
+            e.Normal = flip ? -r.Normal : r.Normal;
+            Events.push_back(e);
+        };
+        for (const auto& [key, rec] : Current) {
+            auto it = Previous.find(key);
+            const bool same =
+                it != Previous.end() && it->second.IdA == rec.IdA && it->second.IdB == rec.IdB;
+            emit(same ? ContactPhase::Stay : ContactPhase::Enter, rec);
+        }
+        for (const auto& [key, rec] : Previous) {
+            auto it = Current.find(key);
+            if (it != Current.end() && it->second.IdA == rec.IdA && it->second.IdB == rec.IdB) {
+                continue;
+            }
+            // A removed body's pairs end silently; its slot may already hold a new body.
+            if (!Get(rec.IdA) || !Get(rec.IdB)) {
+                continue;
+            }
+            emit(ContactPhase::Exit, rec);
+        }
+        std::sort(Events.begin(), Events.end(), [](const ContactEvent& x, const ContactEvent& y) {
+            if (x.UserA != y.UserA) {
+                return x.UserA < y.UserA;
+            }
+            if (x.UserB != y.UserB) {
+                return x.UserB < y.UserB;
+            }
+            if (x.A.Index != y.A.Index) {
+                return x.A.Index < y.A.Index;
+            }
+            return x.B.Index < y.B.Index;
+        });
+        std::swap(Previous, Current);
+    }
+
+    void SortByUser(std::vector<BodyId>& ids) const {
+        std::sort(ids.begin(), ids.end(), [this](BodyId x, BodyId y) {
+            const Body* bx = Get(x);
+            const Body* by = Get(y);
+            if (bx->User != by->User) {
+                return bx->User < by->User;
+            }
+            return x.Index < y.Index;
+        });
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetGravity(glm::vec3 gravity) {
+    if (!Finite(gravity)) {
+        Log().warn("physics: ignoring non-finite gravity");
+        return;
+    }
+    _impl->GravityValue = gravity;
+    _impl->World->setGravity(ToBt(gravity));
+    for (auto& s : _impl->Slots) {
+        if (s.B && s.B->IsDynamic() && s.B->UseGravity) {
+            s.B->Rigid->setGravity(ToBt(gravity));
+        }
+    }
+}
+
+glm::vec3 PhysicsWorld::Gravity() const {
+    return _impl->GravityValue;
+}
+
+BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
+    Impl& w = *_impl;
+    uint32_t index;
+    if (!w.FreeSlots.empty()) {
+        index = w.FreeSlots.back();
+        w.FreeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(w.Slots.size());
+        w.Slots.emplace_back();
+    }
+    auto body = std::make_unique<Body>();
+    Body& b = *body;
+    b.Index = index;
+    b.User = desc.UserId != 0 ? desc.UserId : index;
+    b.Shape = desc.Shape;
+    b.Scale = Finite(desc.Scale) ? desc.Scale : glm::vec3(1.0f);
+    b.Mass = std::isfinite(desc.Mass) && desc.Mass > 0 ? desc.Mass : 0.0f;
+    b.Kinematic = desc.IsKinematic;
+    b.UseGravity = desc.UseGravity;
+    b.Trigger = desc.IsTrigger;
+    b.Constraints = desc.Constraints;
+    if (b.IsMesh()) {
+        b.Mesh = std::make_unique<RebuildableMesh>();
+        b.Kinematic = false;
+        b.Mass = 0.0f;
+    } else {
+        w.BuildPrimitive(b);
+    }
+    btTransform start;
+    start.setIdentity();
+    start.setOrigin(ToBt(Finite(desc.Position) ? desc.Position : glm::vec3(0.0f)));
+    start.setRotation(ToBt(glm::normalize(desc.Rotation)));
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.CollisionShape());
+    info.m_startWorldTransform = start;
+    info.m_friction = desc.Friction;
+    info.m_restitution = desc.Restitution;
+    info.m_linearDamping = desc.LinearDamping;
+    info.m_angularDamping = desc.AngularDamping;
+    b.Rigid = std::make_unique<btRigidBody>(info);
+    b.Rigid->setUserPointer(&b);
+    w.Slots[index].B = std::move(body);
+    ++w.Live;
+    w.ApplyState(b);
+    return {index, w.Slots[index].Gen};
+}
+
+void PhysicsWorld::RemoveBody(BodyId id) {
+    Impl& w = *_impl;
+    Body* b = w.Get(id);
+    if (!b) {
+        return;
+    }
+    if (b->InWorld) {
+        w.World->removeRigidBody(b->Rigid.get());
+    }
+    Impl::Slot& s = w.Slots[id.Index];
+    s.B.reset();
+    ++s.Gen;
+    w.FreeSlots.push_back(id.Index);
+    --w.Live;
+}
+
+bool PhysicsWorld::IsValid(BodyId id) const {
+    return _impl->Get(id) != nullptr;
+}
+size_t PhysicsWorld::BodyCount() const {
+    return _impl->Live;
+}
+
+bool PhysicsWorld::SetMesh(BodyId id, std::span<const glm::vec3> vertices,
+                           std::span<const uint32_t> indices) {
+    Impl& w = *_impl;
+    Body* b = w.Get(id);
+    if (!b || !b->IsMesh()) {
+        Log().warn("physics: SetMesh on a body that is not a mesh collider");
+        return false;
+    }
+    if (indices.size() % 3 != 0) {
+        Log().warn("physics: mesh index count {} is not a multiple of 3; mesh kept",
+                   indices.size());
+        return false;
+    }
+    for (uint32_t i : indices) {
+        if (i >= vertices.size()) {
+            Log().warn("physics: mesh index {} out of range ({} vertices); mesh kept", i,
+                       vertices.size());
+            return false;
+        }
+    }
+    btRigidBody* rb = b->Rigid.get();
+    const bool had = b->InWorld;
+    const int kept = b->Mesh->Rebuild(vertices, indices);
+    if (kept == 0) {
+        if (had) {
+            w.World->removeRigidBody(rb);
+            b->InWorld = false;
+        }
+        return true;
+    }
+    if (!had) {
+        w.ApplyState(*b);
+        return true;
+    }
+    // Same shape object with a new tree: drop the cached contacts (they name old triangles)
+    // and give the broadphase the new box.
+    rb->setCollisionShape(b->Mesh->Shape());
+    w.World->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+        rb->getBroadphaseHandle(), &w.Dispatch);
+    w.World->updateSingleAabb(rb);
+    return true;
+}
+
+bool PhysicsWorld::HasCollider(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b && b->InWorld;
+}
+
+void PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+    Body* b = _impl->Get(id);
+    if (!b || b->IsMesh() || shape.Type == ShapeType::Mesh) {
+        Log().warn("physics: SetShape cannot turn a body into or out of a mesh collider");
+        return;
+    }
+    b->Shape = shape;
+    _impl->BuildPrimitive(*b);
+    _impl->ApplyState(*b);
+}
+
+void PhysicsWorld::SetPosition(BodyId id, glm::vec3 position) {
+    Body* b = _impl->Get(id);
+    if (!b || !Finite(position)) {
+        return;
+    }
+    btTransform t = b->Rigid->getWorldTransform();
+    t.setOrigin(ToBt(position));
+    b->Rigid->setWorldTransform(t);
+    b->Rigid->setInterpolationWorldTransform(t);
+    b->HasMoveTarget = false;
+    _impl->RefreshAabb(*b);
+}
+
+void PhysicsWorld::SetRotation(BodyId id, glm::quat rotation) {
+    Body* b = _impl->Get(id);
+    if (!b || !std::isfinite(rotation.w) || glm::length(rotation) < 1e-6f) {
+        return;
+    }
+    btTransform t = b->Rigid->getWorldTransform();
+    t.setRotation(ToBt(glm::normalize(rotation)));
+    b->Rigid->setWorldTransform(t);
+    b->Rigid->setInterpolationWorldTransform(t);
+    b->HasRotateTarget = false;
+    _impl->RefreshAabb(*b);
+}
+
+glm::vec3 PhysicsWorld::Position(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? ToGlm(b->Rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+}
+
+glm::quat PhysicsWorld::Rotation(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? ToGlm(b->Rigid->getWorldTransform().getRotation()) : glm::quat(1, 0, 0, 0);
+}
+
+void PhysicsWorld::MovePosition(BodyId id, glm::vec3 position) {
+    Body* b = _impl->Get(id);
+    if (!b || !Finite(position)) {
+        return;
+    }
+    b->MoveTarget = ToBt(position);
+    b->HasMoveTarget = true;
+}
+
+void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
+    Body* b = _impl->Get(id);
+    if (!b || !std::isfinite(rotation.w) || glm::length(rotation) < 1e-6f) {
+        return;
+    }
+    b->RotateTarget = ToBt(glm::normalize(rotation));
+    b->HasRotateTarget = true;
+}
+
+void PhysicsWorld::SetScale(BodyId id, glm::vec3 scale) {
+    Body* b = _impl->Get(id);
+    if (!b || !Finite(scale) || b->IsMesh()) {
+        return;
+    }
+    const glm::vec3 safe = glm::max(glm::abs(scale), glm::vec3(kMinSize));
+    if (safe == b->Scale) {
+        return;
+    }
+    b->Scale = safe;
+    if (btCollisionShape* shape = b->CollisionShape()) {
+        shape->setLocalScaling(ToBt(safe));
+        if (b->IsDynamic()) {
+            btVector3 inertia(0, 0, 0);
+            shape->calculateLocalInertia(b->Mass, inertia);
+            b->Rigid->setMassProps(b->Mass, inertia);
+            b->Rigid->updateInertiaTensor();
+        }
+    }
+    _impl->RefreshAabb(*b);
+}
+
+glm::vec3 PhysicsWorld::Scale(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? b->Scale : glm::vec3(1.0f);
+}
+
+void PhysicsWorld::SetLinearVelocity(BodyId id, glm::vec3 velocity) {
+    Body* b = _impl->Get(id);
+    if (b && b->IsDynamic() && Finite(velocity)) {
+        b->Rigid->setLinearVelocity(ToBt(velocity) * b->Rigid->getLinearFactor());
+    }
+}
+
+void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 velocity) {
+    Body* b = _impl->Get(id);
+    if (b && b->IsDynamic() && Finite(velocity)) {
+        b->Rigid->setAngularVelocity(ToBt(velocity) * b->Rigid->getAngularFactor());
+    }
+}
+
+glm::vec3 PhysicsWorld::LinearVelocity(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? ToGlm(b->Rigid->getLinearVelocity()) : glm::vec3(0.0f);
+}
+
+glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? ToGlm(b->Rigid->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
+    Body* b = _impl->Get(id);
+    if (b && b->IsDynamic() && Finite(force)) {
+        b->Rigid->applyCentralForce(ToBt(force));
+    }
+}
+
+void PhysicsWorld::AddTorqueImpulse(BodyId id, glm::vec3 impulse) {
+    Body* b = _impl->Get(id);
+    if (b && b->IsDynamic() && Finite(impulse)) {
+        b->Rigid->applyTorqueImpulse(ToBt(impulse));
+    }
+}
+
+void PhysicsWorld::SetMass(BodyId id, float mass) {
+    Body* b = _impl->Get(id);
+    if (!b || b->IsMesh() || !std::isfinite(mass)) {
+        return;
+    }
+    b->Mass = std::max(mass, 0.0f);
+    _impl->ApplyState(*b);
+}
+
+float PhysicsWorld::Mass(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? b->Mass : 0.0f;
+}
+
+void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
+    Body* b = _impl->Get(id);
+    if (!b || b->IsMesh() || b->Kinematic == kinematic) {
+        return;
+    }
+    b->Kinematic = kinematic;
+    _impl->ApplyState(*b);
+}
+
+bool PhysicsWorld::IsKinematic(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b && b->Kinematic;
+}
+
+void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
+    Body* b = _impl->Get(id);
+    if (!b) {
+        return;
+    }
+    b->UseGravity = useGravity;
+    b->Rigid->setGravity(useGravity && b->IsDynamic() ? ToBt(_impl->GravityValue)
+                                                      : btVector3(0, 0, 0));
+}
+
+bool PhysicsWorld::UseGravity(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b && b->UseGravity;
+}
+
+void PhysicsWorld::SetTrigger(BodyId id, bool trigger) {
+    Body* b = _impl->Get(id);
+    if (!b || b->Trigger == trigger) {
+        return;
+    }
+    b->Trigger = trigger;
+    int flags = b->Rigid->getCollisionFlags();
+    if (trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    } else {
+        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    b->Rigid->setCollisionFlags(flags);
+}
+
+bool PhysicsWorld::IsTrigger(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b && b->Trigger;
+}
+
+void PhysicsWorld::SetConstraints(BodyId id, uint8_t constraints) {
+    Body* b = _impl->Get(id);
+    if (!b) {
+        return;
+    }
+    b->Constraints = constraints;
+    _impl->ApplyFactors(*b);
+}
+
+uint8_t PhysicsWorld::Constraints(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? b->Constraints : uint8_t(ConstraintNone);
+}
+
+void PhysicsWorld::SetUserId(BodyId id, uint64_t user) {
+    if (Body* b = _impl->Get(id)) {
+        b->User = user != 0 ? user : id.Index;
+    }
+}
+
+uint64_t PhysicsWorld::UserId(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b ? b->User : 0;
+}
+
+BodyId PhysicsWorld::FindByUser(uint64_t user) const {
+    for (const auto& s : _impl->Slots) {
+        if (s.B && s.B->User == user) {
+            return _impl->IdOf(*s.B);
+        }
+    }
+    return {};
+}
+
+void PhysicsWorld::Step(float dt) {
+    Impl& w = *_impl;
+    if (!std::isfinite(dt) || dt < 0) {
+        Log().warn("physics: ignoring a step of {} s", dt);
+        return;
+    }
+    w.ApplyMoves();
+    w.World->stepSimulation(dt, 0);
+    ++w.Steps;
+    w.GatherEvents();
+}
+
+std::span<const ContactEvent> PhysicsWorld::Events() const {
+    return _impl->Events;
+}
+uint64_t PhysicsWorld::StepCount() const {
+    return _impl->Steps;
+}
+
+std::vector<BodyId> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius,
+                                                QueryTriggers triggers) const {
+    std::vector<BodyId> found;
+    if (!Finite(center) || !std::isfinite(radius) || radius <= 0) {
+        return found;
+    }
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(ToBt(center));
+    probe.setWorldTransform(t);
+
+    struct Collector : btCollisionWorld::ContactResultCallback {
+        const Impl* W = nullptr;
+        const btCollisionObject* Probe = nullptr;
+        bool WithTriggers = true;
+        std::vector<BodyId>* Out = nullptr;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!obj->getUserPointer()) {
+                return false;
+            }
+            return WithTriggers || obj->hasContactResponse();
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 1e-4f) {
+                return 0;
+            }
+            const btCollisionObject* other = w0->getCollisionObject() == Probe
+                                                 ? w1->getCollisionObject()
+                                                 : w0->getCollisionObject();
+            const auto* b = static_cast<const Body*>(other->getUserPointer());
+            if (b) {
+                const BodyId id = W->IdOf(*b);
+                if (std::find(Out->begin(), Out->end(), id) == Out->end()) {
+                    Out->push_back(id);
+                }
+            }
+            return 0;
+        }
+    } collector;
+    collector.W = _impl.get();
+    collector.Probe = &probe;
+    collector.WithTriggers = triggers == QueryTriggers::Collide;
+    collector.Out = &found;
+    _impl->World->contactTest(&probe, collector);
+    _impl->SortByUser(found);
+    return found;
+}
+
+std::optional<RayHit> PhysicsWorld::RayCast(glm::vec3 origin, glm::vec3 direction,
+                                            float maxDistance, QueryTriggers triggers) const {
+    const float len = glm::length(direction);
+    if (!Finite(origin) || !Finite(direction) || len < 1e-9f || !std::isfinite(maxDistance) ||
+        maxDistance <= 0) {
+        return std::nullopt;
+    }
+    const glm::vec3 dir = direction / len;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * maxDistance);
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool WithTriggers = false;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!obj->getUserPointer() || (!WithTriggers && !obj->hasContactResponse())) {
+                return false;
+            }
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+    } cb(from, to);
+    cb.WithTriggers = triggers == QueryTriggers::Collide;
+    _impl->World->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.m_collisionObject) {
+        return std::nullopt;
+    }
+    const auto* b = static_cast<const Body*>(cb.m_collisionObject->getUserPointer());
+    RayHit hit;
+    hit.Body = _impl->IdOf(*b);
+    hit.User = b->User;
+    hit.Point = ToGlm(cb.m_hitPointWorld);
+    hit.Normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+    hit.Distance = cb.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+}  // namespace engine

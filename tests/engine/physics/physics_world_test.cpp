@@ -1,0 +1,429 @@
+// Physics world: bodies, events once per pair in a stable order, triggers, queries, mesh
+// rebuilds and steady sliding across the seams between separate ground meshes.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr float kDt = 0.02f;
+
+struct Mesh {
+    std::vector<glm::vec3> Vertices;
+    std::vector<uint32_t> Indices;
+};
+
+// A flat square of ground at y = 0 with its normal up, optionally with walls down to -depth
+// on the sides listed (0 = -z, 1 = +x, 2 = +z, 3 = -x), facing outward like the terrain's.
+Mesh Square(float x0, float z0, float size, std::vector<int> walls = {}, float depth = 1.0f) {
+    Mesh m;
+    const float x1 = x0 + size, z1 = z0 + size;
+    m.Vertices = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
+    m.Indices = {0, 1, 2, 0, 2, 3};
+    const glm::vec2 corners[4] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};  // counter-clockwise
+    for (int side : walls) {
+        const glm::vec2 p = corners[side], q = corners[(side + 1) % 4];
+        const auto j = static_cast<uint32_t>(m.Vertices.size());
+        m.Vertices.push_back({p.x, 0, p.y});
+        m.Vertices.push_back({p.x, -depth, p.y});
+        m.Vertices.push_back({q.x, 0, q.y});
+        m.Vertices.push_back({q.x, -depth, q.y});
+        for (uint32_t i : {j, j + 2, j + 1, j + 2, j + 3, j + 1}) {
+            m.Indices.push_back(i);
+        }
+    }
+    return m;
+}
+
+BodyId AddMesh(PhysicsWorld& w, const Mesh& m, uint64_t user = 0) {
+    BodyDesc d;
+    d.Shape = ShapeDesc::Mesh();
+    d.UserId = user;
+    BodyId id = w.CreateBody(d);
+    EXPECT_TRUE(w.SetMesh(id, m.Vertices, m.Indices));
+    return id;
+}
+
+BodyId AddBox(PhysicsWorld& w, glm::vec3 pos, glm::vec3 half, float mass, uint64_t user = 0) {
+    BodyDesc d;
+    d.Shape = ShapeDesc::Box(half);
+    d.Position = pos;
+    d.Mass = mass;
+    d.UserId = user;
+    return w.CreateBody(d);
+}
+
+BodyId AddSphere(PhysicsWorld& w, glm::vec3 pos, float r, float mass, uint64_t user = 0) {
+    BodyDesc d;
+    d.Shape = ShapeDesc::Sphere(r);
+    d.Position = pos;
+    d.Mass = mass;
+    d.UserId = user;
+    return w.CreateBody(d);
+}
+
+void StepN(PhysicsWorld& w, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        w.Step(kDt);
+    }
+}
+
+std::vector<ContactEvent> EventsOf(const PhysicsWorld& w, BodyId a, BodyId b) {
+    std::vector<ContactEvent> out;
+    for (const ContactEvent& e : w.Events()) {
+        if ((e.A == a && e.B == b) || (e.A == b && e.B == a)) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+TEST(PhysicsWorld, BodyRestsOnGroundWithOneEnterThenStayEachStep) {
+    PhysicsWorld w;
+    BodyId ground = AddBox(w, {0, -0.5f, 0}, {5, 0.5f, 5}, 0, 10);
+    BodyId box = AddBox(w, {0, 1, 0}, {0.5f, 0.5f, 0.5f}, 1, 20);
+    int enters = 0, stays = 0, exits = 0;
+    for (int i = 0; i < 100; ++i) {
+        w.Step(kDt);
+        auto ev = EventsOf(w, ground, box);
+        ASSERT_LE(ev.size(), 1u) << "a pair is reported once per step";
+        for (const auto& e : ev) {
+            enters += e.Phase == ContactPhase::Enter;
+            stays += e.Phase == ContactPhase::Stay;
+            exits += e.Phase == ContactPhase::Exit;
+            EXPECT_EQ(e.UserA, 10u);
+            EXPECT_EQ(e.UserB, 20u);
+            EXPECT_FALSE(e.IsTrigger);
+            EXPECT_LT(e.Normal.y, -0.9f) << "normal points from the box (B) toward the ground (A)";
+        }
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_GT(stays, 50);
+    EXPECT_EQ(exits, 0);
+    EXPECT_NEAR(w.Position(box).y, 0.5f, 0.02f);
+
+    // Lifting it away ends the contact with one Exit.
+    w.SetPosition(box, {0, 5, 0});
+    w.Step(kDt);
+    auto ev = EventsOf(w, ground, box);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].Phase, ContactPhase::Exit);
+}
+
+TEST(PhysicsWorld, EventsAreOrderedByUserIdWhateverTheCreationOrder) {
+    PhysicsWorld w;
+    AddBox(w, {0, -0.5f, 0}, {20, 0.5f, 20}, 0, 50);
+    // Created in the opposite order of their user ids.
+    for (int i = 0; i < 6; ++i) {
+        AddBox(w, {i * 2.0f, 0.49f, 0}, {0.5f, 0.5f, 0.5f}, 1, uint64_t(40 - i));
+    }
+    w.Step(kDt);
+    auto ev = w.Events();
+    ASSERT_EQ(ev.size(), 6u);
+    for (size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].UserA, 35 + i);
+        EXPECT_EQ(ev[i].UserB, 50u);
+        EXPECT_EQ(ev[i].Phase, ContactPhase::Enter);
+    }
+}
+
+TEST(PhysicsWorld, TriggerReportsEnterStayExitAndDoesNotStopTheBody) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.Shape = ShapeDesc::Box({2, 0.5f, 2});
+    t.Position = {0, 0, 0};
+    t.IsTrigger = true;
+    BodyId trigger = w.CreateBody(t);
+    BodyId ball = AddSphere(w, {0, 2, 0}, 0.25f, 1);
+    std::map<ContactPhase, int> seen;
+    for (int i = 0; i < 60; ++i) {
+        w.Step(kDt);
+        for (const auto& e : EventsOf(w, trigger, ball)) {
+            EXPECT_TRUE(e.IsTrigger);
+            ++seen[e.Phase];
+        }
+    }
+    EXPECT_EQ(seen[ContactPhase::Enter], 1);
+    EXPECT_GT(seen[ContactPhase::Stay], 0);
+    EXPECT_EQ(seen[ContactPhase::Exit], 1);
+    EXPECT_LT(w.Position(ball).y, -1.0f) << "the ball fell through the trigger";
+}
+
+TEST(PhysicsWorld, KinematicBodyMovedIntoStaticTriggerIsReported) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.Shape = ShapeDesc::Box({0.5f, 0.5f, 0.5f});
+    t.Position = {3, 0, 0};
+    t.IsTrigger = true;
+    BodyId trigger = w.CreateBody(t);
+    BodyDesc k;
+    k.Shape = ShapeDesc::Box({0.25f, 0.25f, 0.25f});
+    k.Mass = 1;
+    k.IsKinematic = true;
+    BodyId mover = w.CreateBody(k);
+    int enters = 0;
+    for (int i = 0; i < 40; ++i) {
+        w.MovePosition(mover, {i * 0.1f, 0, 0});
+        w.Step(kDt);
+        for (const auto& e : EventsOf(w, trigger, mover)) {
+            enters += e.Phase == ContactPhase::Enter;
+        }
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_NEAR(w.Position(mover).x, 3.9f, 1e-4f);
+    EXPECT_NEAR(w.Position(mover).y, 0.0f, 1e-6f) << "kinematic bodies ignore gravity";
+}
+
+TEST(PhysicsWorld, KinematicAndGravityTogglesFreezeAndReleaseTheBody) {
+    PhysicsWorld w;
+    BodyId box = AddBox(w, {0, 10, 0}, {0.5f, 0.5f, 0.5f}, 1);
+    StepN(w, 10);
+    const float before = w.Position(box).y;
+    EXPECT_LT(before, 10.0f);
+
+    w.SetKinematic(box, true);
+    StepN(w, 20);
+    EXPECT_FLOAT_EQ(w.Position(box).y, before);
+    EXPECT_EQ(w.LinearVelocity(box), glm::vec3(0.0f));
+
+    w.SetKinematic(box, false);
+    w.SetUseGravity(box, false);
+    StepN(w, 20);
+    EXPECT_FLOAT_EQ(w.Position(box).y, before);
+
+    w.SetUseGravity(box, true);
+    StepN(w, 20);
+    EXPECT_LT(w.Position(box).y, before - 0.5f);
+}
+
+TEST(PhysicsWorld, FrozenPositionSpinsUnderTorqueImpulseWithoutMoving) {
+    PhysicsWorld w;
+    BodyId box = AddBox(w, {1, 2, 3}, {0.2f, 1, 0.2f}, 1);
+    w.SetConstraints(box, FreezePosition);
+    w.AddTorqueImpulse(box, {5, 0, -5});
+    StepN(w, 10);
+    EXPECT_EQ(w.Position(box), glm::vec3(1, 2, 3));
+    EXPECT_GT(glm::length(w.AngularVelocity(box)), 1.0f);
+
+    // Frozen rotation axes ignore torque.
+    BodyId upright = AddBox(w, {5, 2, 5}, {0.2f, 1, 0.2f}, 1);
+    w.SetConstraints(upright, FreezePosition | FreezeRotationX | FreezeRotationZ);
+    w.AddTorqueImpulse(upright, {5, 0, -5});
+    StepN(w, 10);
+    EXPECT_LT(glm::length(w.AngularVelocity(upright)), 1e-5f);
+}
+
+TEST(PhysicsWorld, OverlapSphereFindsShapesInUserOrderAndCanSkipTriggers) {
+    PhysicsWorld w;
+    BodyId far = AddBox(w, {10, 0, 0}, {0.5f, 0.5f, 0.5f}, 0, 1);
+    BodyId b = AddBox(w, {0.6f, 0, 0}, {0.5f, 0.5f, 0.5f}, 0, 7);
+    BodyId a = AddSphere(w, {-0.5f, 0, 0}, 0.4f, 0, 3);
+    BodyDesc t;
+    t.Shape = ShapeDesc::Box({1, 1, 1});
+    t.IsTrigger = true;
+    t.UserId = 5;
+    BodyId trig = w.CreateBody(t);
+    auto all = w.OverlapSphere({0, 0, 0}, 0.2f);
+    EXPECT_EQ(all, (std::vector<BodyId>{a, trig, b}));
+    auto solid = w.OverlapSphere({0, 0, 0}, 0.2f, QueryTriggers::Ignore);
+    EXPECT_EQ(solid, (std::vector<BodyId>{a, b}));
+    EXPECT_TRUE(w.OverlapSphere({0, 5, 0}, 0.2f).empty());
+    EXPECT_TRUE(w.OverlapSphere({0, 0, 0}, std::nanf("")).empty());
+    (void)far;
+}
+
+TEST(PhysicsWorld, RayCastHitsNearestSolidAndSkipsTriggersByDefault) {
+    PhysicsWorld w;
+    BodyId ground = AddMesh(w, Square(-5, -5, 10), 2);
+    BodyDesc t;
+    t.Shape = ShapeDesc::Box({1, 0.5f, 1});
+    t.Position = {0, 2, 0};
+    t.IsTrigger = true;
+    BodyId trig = w.CreateBody(t);
+    auto hit = w.RayCast({0, 5, 0}, {0, -2, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Body, ground);
+    EXPECT_NEAR(hit->Distance, 5.0f, 1e-3f);
+    EXPECT_NEAR(hit->Normal.y, 1.0f, 1e-3f);
+    auto withTriggers = w.RayCast({0, 5, 0}, {0, -1, 0}, 20, QueryTriggers::Collide);
+    ASSERT_TRUE(withTriggers);
+    EXPECT_EQ(withTriggers->Body, trig);
+    EXPECT_FALSE(w.RayCast({0, 5, 0}, {0, -1, 0}, 4));
+    EXPECT_FALSE(w.RayCast({0, 5, 0}, {0, 0, 0}, 10));
+}
+
+TEST(PhysicsWorld, RemovedBodyHandleGoesStaleAndItsSlotGetsANewGeneration) {
+    PhysicsWorld w;
+    BodyId a = AddBox(w, {0, 0, 0}, {1, 1, 1}, 1);
+    w.RemoveBody(a);
+    EXPECT_FALSE(w.IsValid(a));
+    w.RemoveBody(a);  // twice is harmless
+    BodyId b = AddBox(w, {0, 0, 0}, {1, 1, 1}, 1);
+    EXPECT_EQ(b.Index, a.Index);
+    EXPECT_NE(b.Gen, a.Gen);
+    w.SetPosition(a, {9, 9, 9});  // stale: must not touch b
+    EXPECT_EQ(w.Position(b), glm::vec3(0.0f));
+    EXPECT_EQ(w.BodyCount(), 1u);
+}
+
+TEST(PhysicsWorld, RebuiltMeshCarriesBodyBeyondItsOldBounds) {
+    PhysicsWorld w;
+    BodyId ground = AddMesh(w, Square(0, 0, 1));
+    // The new mesh reaches far outside the old one's box; a stale box would let this fall.
+    ASSERT_TRUE(w.SetMesh(ground, Square(0, 0, 10).Vertices, Square(0, 0, 10).Indices));
+    BodyId ball = AddSphere(w, {8, 1, 8}, 0.3f, 1);
+    StepN(w, 100);
+    EXPECT_NEAR(w.Position(ball).y, 0.3f, 0.03f);
+
+    // Rebuilt again while the ball rests on it: still carried, over and over.
+    for (int i = 0; i < 20; ++i) {
+        const Mesh m = Square(0, 0, 10 + 0.1f * i);
+        ASSERT_TRUE(w.SetMesh(ground, m.Vertices, m.Indices));
+        w.Step(kDt);
+    }
+    EXPECT_NEAR(w.Position(ball).y, 0.3f, 0.03f);
+
+    // Cut away under the ball: it falls.
+    const Mesh cut = Square(0, 0, 5);
+    ASSERT_TRUE(w.SetMesh(ground, cut.Vertices, cut.Indices));
+    StepN(w, 30);
+    EXPECT_LT(w.Position(ball).y, -0.5f);
+}
+
+TEST(PhysicsWorld, EmptyOrDegenerateMeshRemovesTheColliderAndBadIndicesKeepTheOldOne) {
+    PhysicsWorld w;
+    BodyId ground = AddMesh(w, Square(-5, -5, 10));
+    BodyId ball = AddSphere(w, {0, 1, 0}, 0.3f, 1);
+    StepN(w, 50);
+    ASSERT_NEAR(w.Position(ball).y, 0.3f, 0.03f);
+
+    // Out-of-range index and a broken count: refused, old ground kept.
+    const std::vector<glm::vec3> v = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    EXPECT_FALSE(w.SetMesh(ground, v, std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_FALSE(w.SetMesh(ground, v, std::vector<uint32_t>{0, 1}));
+    StepN(w, 20);
+    EXPECT_TRUE(w.HasCollider(ground));
+    EXPECT_NEAR(w.Position(ball).y, 0.3f, 0.03f);
+
+    // Only degenerate triangles (repeated, collinear, non-finite points): no collider at all.
+    const float nan = std::nanf("");
+    const std::vector<glm::vec3> bad = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {nan, 0, 1}};
+    EXPECT_TRUE(w.SetMesh(ground, bad, std::vector<uint32_t>{0, 1, 2, 0, 0, 1, 0, 1, 3}));
+    EXPECT_FALSE(w.HasCollider(ground));
+    EXPECT_TRUE(w.SetMesh(ground, {}, {}));
+    EXPECT_FALSE(w.HasCollider(ground));
+    StepN(w, 30);
+    EXPECT_LT(w.Position(ball).y, -0.5f);
+
+    // Triangles again: the collider comes back.
+    const Mesh m = Square(-5, -5, 10);
+    ASSERT_TRUE(w.SetMesh(ground, m.Vertices, m.Indices));
+    EXPECT_TRUE(w.HasCollider(ground));
+    w.SetPosition(ball, {0, 1, 0});
+    w.SetLinearVelocity(ball, {0, 0, 0});
+    StepN(w, 50);
+    EXPECT_NEAR(w.Position(ball).y, 0.3f, 0.03f);
+}
+
+// A row of separate one-unit ground bodies; walls only on the slab's outer edge.
+std::vector<BodyId> SeamRow(PhysicsWorld& w, int count) {
+    std::vector<BodyId> ids;
+    for (int i = 0; i < count; ++i) {
+        std::vector<int> walls = {0, 2};
+        if (i == 0) {
+            walls.push_back(3);
+        }
+        if (i == count - 1) {
+            walls.push_back(1);
+        }
+        ids.push_back(AddMesh(w, Square(float(i), 0, 1, walls)));
+    }
+    return ids;
+}
+
+struct SlideCase {
+    const char* Name;
+    ShapeDesc Shape;
+    float RestY;
+};
+
+// Diggers are moved by physics moves, other bodies by velocity; both must glide over seams.
+TEST(PhysicsWorld, BodiesSlidingAcrossManySeamsKeepASteadyHeight) {
+    const SlideCase cases[] = {
+        {"capsule", ShapeDesc::Capsule(0.3f, 1.0f), 0.5f},
+        {"sphere", ShapeDesc::Sphere(0.3f), 0.3f},
+        {"box", ShapeDesc::Box({0.3f, 0.3f, 0.3f}), 0.3f},
+    };
+    for (const bool byVelocity : {false, true}) {
+        for (const SlideCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (byVelocity ? " by velocity" : " by moves"));
+            PhysicsWorld w;
+            SeamRow(w, 30);
+            BodyDesc d;
+            d.Shape = c.Shape;
+            d.Mass = 1;
+            d.Position = {0.7f, c.RestY, 0.37f};
+            d.Constraints = FreezeRotation;
+            BodyId body = w.CreateBody(d);
+            StepN(w, 50);  // settle
+            float lo = 1e9f, hi = -1e9f, lag = 0;
+            glm::vec3 p = w.Position(body);
+            for (int i = 0; i < 500; ++i) {
+                // 2.5 units/s along x, a seam every 20 steps; slightly across too, so some
+                // steps meet block corners.
+                if (byVelocity) {
+                    glm::vec3 v = w.LinearVelocity(body);
+                    w.SetLinearVelocity(body, {2.5f, v.y, 0.05f});
+                } else {
+                    p.x += 0.05f;
+                    p.z += 0.001f;
+                    p.y = w.Position(body).y;
+                    w.MovePosition(body, p);
+                }
+                w.Step(kDt);
+                const glm::vec3 now = w.Position(body);
+                lo = std::min(lo, now.y);
+                hi = std::max(hi, now.y);
+                if (!byVelocity) {
+                    lag = std::max(lag, p.x - now.x);
+                }
+            }
+            EXPECT_LT(hi - lo, 0.006f) << "bumped at seams";
+            EXPECT_NEAR(lo, c.RestY, 0.01f);
+            EXPECT_LT(lag, 0.01f) << "snagged on a seam";
+            EXPECT_GT(w.Position(body).x, 24.0f);
+        }
+    }
+}
+
+TEST(PhysicsWorld, BodyInAHoleIsHeldByItsWalls) {
+    // Four blocks around an open cell with walls facing into it; a ball pushed toward a wall
+    // from inside the cell stays inside.
+    PhysicsWorld w;
+    AddMesh(w, Square(-1, 0, 1, {1}));
+    AddMesh(w, Square(1, 0, 1, {3}));
+    AddMesh(w, Square(0, -1, 1, {2}));
+    AddMesh(w, Square(0, 1, 1, {0}));
+    BodyDesc floor;
+    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
+    floor.Position = {0, -1.5f, 0};
+    w.CreateBody(floor);
+    BodyId ball = AddSphere(w, {0.5f, -0.7f, 0.5f}, 0.3f, 1);
+    StepN(w, 30);
+    for (int i = 0; i < 60; ++i) {
+        w.AddForce(ball, {30, 0, 0});
+        w.Step(kDt);
+    }
+    EXPECT_LT(w.Position(ball).x, 1.0f);
+    EXPECT_LT(w.Position(ball).y, -0.6f);
+}
+
+}  // namespace
