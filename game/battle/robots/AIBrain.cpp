@@ -9,7 +9,7 @@
 
 namespace game {
 
-void AIBrain::InitAI(const AIProfile* profile) {
+void AIBrain::InitAI(const RobotCfgEntry* profile) {
     StateList.clear();
     _currentState = nullptr;
     StateList.push_back(std::make_unique<DigAIState>());

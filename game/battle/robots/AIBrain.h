@@ -3,38 +3,21 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/battle/robots/AIContext.h"
 #include "game/battle/robots/AIState.h"
+#include "game/config/RobotCfg.h"
 
 namespace game {
-
-// The tuning a brain copies from its robot profile.
-struct AIProfile {
-    float ChaseFrequency = 0.2f;
-    float ChaseViewDistance = 1.0f;
-    float ChaseTargetRadius = 1.0f;
-    int ChaseTargetRangCnt = 2;
-    // (level, percent) pairs; none means 10 percent at every level.
-    std::optional<std::vector<std::pair<int, int>>> ChaseLvExtProbDic;
-    float ChaseDuration = 1.0f;
-    float CheatBeginDelay = 10.0f;
-    float CheatMinInterval = 1.0f;
-    float CheatMaxInterval = 3.0f;
-    int CheatExpMinCnt = 1;
-    int CheatExpMaxCnt = 5;
-};
 
 class AIBrain {
 public:
     virtual ~AIBrain() = default;
 
     // Builds the states; a missing profile logs "机器人配置错误!" and keeps the defaults.
-    void InitAI(const AIProfile* profile);
+    void InitAI(const RobotCfgEntry* entry);
     // One physics step of the brain (`Step` seconds).
     void DoUpdate();
     virtual void TransitionToState(const std::string& newStateName);
@@ -54,7 +37,7 @@ public:
     float CfgChaseViewDistance = 1.0f;
     float CfgChaseTargetRadius = 1.0f;
     int CfgChaseTargetRangCnt = 2;
-    std::optional<std::vector<std::pair<int, int>>> CfgChaseLvExtProbDic;
+    std::vector<CfgKVItem> CfgChaseLvExtProbDic;  // empty: 10 percent at every level
     float CfgChaseDuration = 1.0f;
     float CfgCheatMinInterval = 1.0f;
     float CfgCheatMaxInterval = 3.0f;

@@ -122,13 +122,13 @@ bool DigAIState::ChaseDecision() {
 
 int DigAIState::ChaseProbability() const {
     constexpr int kDefault = 10;
-    if (!_brain->CfgChaseLvExtProbDic || _brain->Player == nullptr) {
+    if (_brain->Player == nullptr) {
         return kDefault;
     }
     const int level = _brain->Player->CurLvId();
-    for (const auto& [key, percent] : *_brain->CfgChaseLvExtProbDic) {
-        if (key == level) {
-            return percent;
+    for (const auto& item : _brain->CfgChaseLvExtProbDic) {
+        if (item.Key == level) {
+            return item.V1;
         }
     }
     return kDefault;

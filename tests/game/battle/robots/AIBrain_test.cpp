@@ -88,7 +88,7 @@ struct BrainFixture : ::testing::Test {
     FakeWorld world;
     AIBrain brain;
 
-    void Start(const AIProfile& profile) {
+    void Start(const RobotCfgEntry& profile) {
         robot.Pos = {10.0f, 0.0f, 10.0f};
         world.Bodies.push_back(&robot);
         brain.World = &world;
@@ -108,11 +108,11 @@ struct BrainFixture : ::testing::Test {
 };
 
 TEST_F(BrainFixture, ChaseStartsWithANeighbourAndEndsAfterItsDuration) {
-    AIProfile profile;
+    RobotCfgEntry profile;
     profile.ChaseFrequency = 0.1f;
     profile.ChaseViewDistance = 5.0f;
     profile.ChaseDuration = 0.5f;
-    profile.ChaseLvExtProbDic = std::vector<std::pair<int, int>>{{1, 100}};  // always chase
+    profile.ChaseLvExtProbDic = std::vector<CfgKVItem>{{1, 100}};  // always chase
     FakeBody other;
     other.Id = 7;
     other.Pos = {12.0f, 0.0f, 10.0f};
@@ -141,8 +141,8 @@ TEST_F(BrainFixture, ChaseStartsWithANeighbourAndEndsAfterItsDuration) {
 }
 
 TEST_F(BrainFixture, NobodyInViewKeepsDigging) {
-    AIProfile profile;
-    profile.ChaseLvExtProbDic = std::vector<std::pair<int, int>>{{1, 100}};
+    RobotCfgEntry profile;
+    profile.ChaseLvExtProbDic = std::vector<CfgKVItem>{{1, 100}};
     FakeBody far;
     far.Id = 3;
     far.Pos = {30.0f, 0.0f, 30.0f};
@@ -153,7 +153,7 @@ TEST_F(BrainFixture, NobodyInViewKeepsDigging) {
 }
 
 TEST_F(BrainFixture, InHoleAndBackToDig) {
-    Start(AIProfile{});
+    Start(RobotCfgEntry{});
     brain.TransitionToState("InHole");
     EXPECT_EQ(State(), "InHole");
     // The first in-hole step draws a fresh random direction at once (x then z, not normalised).
@@ -166,14 +166,14 @@ TEST_F(BrainFixture, InHoleAndBackToDig) {
 }
 
 TEST_F(BrainFixture, TransitionToTheCurrentStateDoesNotReEnterIt) {
-    Start(AIProfile{});
+    Start(RobotCfgEntry{});
     const int draws = world.FloatDraws;
     brain.TransitionToState("Dig");
     EXPECT_EQ(world.FloatDraws, draws);  // Dig's entry timers are not redrawn
 }
 
 TEST_F(BrainFixture, UnknownStateIsLoggedAndTheBrainIdles) {
-    Start(AIProfile{});
+    Start(RobotCfgEntry{});
     engine::LogCapture log;
     brain.TransitionToState("Dance");
     EXPECT_EQ(brain.CurrentState(), nullptr);
@@ -199,18 +199,18 @@ TEST(AIBrainInit, MissingProfileIsLoggedAndDefaultsStay) {
 
 TEST_F(BrainFixture, ChanceByLevelFallsBackToTenPercent) {
     struct Case {
-        std::optional<std::vector<std::pair<int, int>>> Dic;
+        std::vector<CfgKVItem> Dic;
         int Level;
         int Expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, 1, 10},
-        {std::vector<std::pair<int, int>>{{1, 40}, {2, 70}}, 2, 70},
-        {std::vector<std::pair<int, int>>{{1, 40}, {1, 90}}, 1, 40},  // first match wins
-        {std::vector<std::pair<int, int>>{{1, 40}}, 5, 10},
+        {{}, 1, 10},
+        {std::vector<CfgKVItem>{{1, 40}, {2, 70}}, 2, 70},
+        {std::vector<CfgKVItem>{{1, 40}, {1, 90}}, 1, 40},  // first match wins
+        {std::vector<CfgKVItem>{{1, 40}}, 5, 10},
     };
     for (const auto& c : cases) {
-        AIProfile profile;
+        RobotCfgEntry profile;
         profile.ChaseLvExtProbDic = c.Dic;
         robot.Level = c.Level;
         brain.World = &world;
@@ -223,7 +223,7 @@ TEST_F(BrainFixture, ChanceByLevelFallsBackToTenPercent) {
 }
 
 TEST_F(BrainFixture, BoxedInByHolesHeadsForTheOrigin) {
-    Start(AIProfile{});
+    Start(RobotCfgEntry{});
     world.Hole = [](float, float) { return true; };
     brain.DoUpdate();
     const glm::vec3 expected = glm::normalize(glm::vec3(-10.0f, 0.0f, -10.0f));
@@ -238,7 +238,7 @@ TEST_F(BrainFixture, BoxedInByHolesHeadsForTheOrigin) {
 }
 
 TEST_F(BrainFixture, HoleAheadTurnsToTheFirstFreeHeading) {
-    Start(AIProfile{});
+    Start(RobotCfgEntry{});
     // Holes everywhere with z > 10.5: the headings 0, 36 and 72 degrees end in holes, 108 is
     // the first free one (it points mostly to the right, +x).
     world.Hole = [](float, float z) { return z > 10.5f; };
@@ -256,7 +256,7 @@ TEST(AIRotate, PositiveAnglesTurnRight) {
 }
 
 TEST_F(BrainFixture, FreeExperienceOnlyOffScreenAfterTheDelay) {
-    AIProfile profile;
+    RobotCfgEntry profile;
     profile.CheatBeginDelay = 2.0f;
     profile.CheatMinInterval = 0.5f;
     profile.CheatMaxInterval = 1.0f;
@@ -297,7 +297,7 @@ TEST_F(BrainFixture, FreeExperienceOnlyOffScreenAfterTheDelay) {
 }
 
 TEST_F(BrainFixture, NoGiftWhileChasingOrFrozen) {
-    AIProfile profile;
+    RobotCfgEntry profile;
     profile.CheatBeginDelay = 0.0f;
     profile.ChaseDuration = 1000.0f;
     Start(profile);
