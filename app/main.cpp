@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Diagnostics.h"
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
 #include "engine/resources/Resources.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assetsDir, "Folder of authored content (default: found next to the binary)");
     app.add_option("--data-dir", dataDir, "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
     app.add_flag("--headless", headless, "Run without window or sound, faster than real time");
+    DiagnosticOptions diagnostics;
+    AddDiagnosticOptions(app, diagnostics);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
     }
     if (!dataDir.empty()) {
         engine::AppDirs::SetDataDir(dataDir);
+    }
+    if (auto exitCode = RunDiagnostics(diagnostics)) {
+        return *exitCode;
     }
     engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
     // Broken authored content stops here, before any scene starts; each problem is logged.
