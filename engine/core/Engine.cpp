@@ -1,0 +1,513 @@
+// Engine: slot tables with generations, the frame loop in its fixed phase order, the
+// deferred destroy sweep and scene replacement.
+#include "engine/core/Engine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+Engine* g_current = nullptr;
+
+std::uint32_t NextGeneration(std::uint32_t g) {
+    return g + 1 == 0 ? 1 : g + 1;
+}
+
+template <typename Fn>
+void Guard(const Component* c, const char* what, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& ex) {
+        Log().error("{} failed on '{}': {}", what, c->GetGameObject().Name(), ex.what());
+    } catch (...) {
+        Log().error("{} failed on '{}'", what, c->GetGameObject().Name());
+    }
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : _options(std::move(options)),
+      _scenes(),
+      _coroutines(_time),
+      _tweens(_time),
+      _random(_options.Seed) {
+    if (_options.TimeSource) {
+        _clock = std::move(_options.TimeSource);
+    } else {
+        auto vc = std::make_unique<VirtualClock>();
+        _virtualClock = vc.get();
+        _clock = std::move(vc);
+    }
+    if (!(_options.FrameSeconds > 0.0)) {
+        _options.FrameSeconds = 1.0 / 60.0;
+    }
+    if (_options.MaxFixedStepsPerFrame < 1) {
+        _options.MaxFixedStepsPerFrame = 1;
+    }
+    _startNanos = _lastNanos = _clock->NowNanos();
+    _previous = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Tear the world down with its callbacks, so components unsubscribe as usual.
+    for (GameObjectId id : _creationOrder) {
+        if (GameObject* o = Resolve(id); o != nullptr && o->GetTransform().Parent() == nullptr) {
+            Destroy(o);
+        }
+    }
+    SweepDestroyed();
+    g_current = _previous;
+}
+
+Engine* Engine::Current() {
+    return g_current;
+}
+
+Engine& Engine::Get() {
+    if (g_current == nullptr) {
+        Log().critical("engine used before an engine::Engine was created");
+        std::abort();
+    }
+    return *g_current;
+}
+
+// --- tables ---------------------------------------------------------------------------
+
+GameObject* Engine::CreateGameObject(std::string name, GameObject* parent) {
+    std::uint32_t index;
+    if (!_freeObjects.empty()) {
+        index = _freeObjects.back();
+        _freeObjects.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(_objects.size());
+        _objects.emplace_back();
+    }
+    ObjectSlot& slot = _objects[index];
+    slot.Object.reset(new GameObject(std::move(name)));
+    GameObject* o = slot.Object.get();
+    o->_id = GameObjectId{index, slot.Generation};
+    _creationOrder.push_back(o->_id);
+    ++_liveObjects;
+    if (parent != nullptr) {
+        o->GetTransform().SetParent(&parent->GetTransform(), false);
+    }
+    return o;
+}
+
+GameObject* Engine::Resolve(GameObjectId id) const {
+    if (id.IsNull() || id.Index >= _objects.size()) {
+        return nullptr;
+    }
+    const ObjectSlot& slot = _objects[id.Index];
+    return slot.Generation == id.Generation ? slot.Object.get() : nullptr;
+}
+
+Component* Engine::Resolve(ComponentId id) const {
+    if (id.IsNull() || id.Index >= _components.size()) {
+        return nullptr;
+    }
+    const ComponentSlot& slot = _components[id.Index];
+    return slot.Generation == id.Generation ? slot.Pointer : nullptr;
+}
+
+void Engine::RegisterComponent(Component* c) {
+    std::uint32_t index;
+    if (!_freeComponents.empty()) {
+        index = _freeComponents.back();
+        _freeComponents.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(_components.size());
+        _components.emplace_back();
+    }
+    _components[index].Pointer = c;
+    c->_id = ComponentId{index, _components[index].Generation};
+    _running.push_back(c->_id);
+    _pendingStart.push_back(c->_id);
+    Guard(c, "Awake", [&] { c->Awake(); });
+    ActivateComponent(c);
+}
+
+void Engine::ActivateComponent(Component* c) {
+    if (c->_enableCalled || !c->IsActiveAndEnabled() || c->IsDestroying()) {
+        return;
+    }
+    c->_enableCalled = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+}
+
+void Engine::DeactivateComponent(Component* c) {
+    if (!c->_enableCalled) {
+        return;
+    }
+    c->_enableCalled = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+    for (GameObjectId id : _creationOrder) {
+        GameObject* o = Resolve(id);
+        if (o != nullptr && !o->_destroying && o->Name() == name && o->ActiveInHierarchy()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (GameObjectId id : _creationOrder) {
+        GameObject* o = Resolve(id);
+        if (o != nullptr && o->GetTransform().Parent() == nullptr) {
+            roots.push_back(o);
+        }
+    }
+    return roots;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (object != nullptr) {
+        // The whole tree survives with its root, so the mark goes on the root.
+        object->GetTransform().Root()->GetGameObject()._keepAcrossLoads = true;
+    }
+}
+
+// --- destroy --------------------------------------------------------------------------
+
+void Engine::MarkTree(GameObject& o) {
+    o._destroying = true;
+    for (Transform* child : o.GetTransform().Children()) {
+        MarkTree(child->GetGameObject());
+    }
+}
+void Engine::CollectTree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (Transform* child : o.GetTransform().Children()) {
+        CollectTree(child->GetGameObject(), out);
+    }
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (object == nullptr || Resolve(object->Id()) != object || object->_destroying) {
+        return;
+    }
+    MarkTree(*object);
+    _destroyObjects.push_back(object->Id());
+}
+
+void Engine::Destroy(Component* component) {
+    if (component == nullptr || Resolve(component->Id()) != component || component->_destroying) {
+        return;
+    }
+    component->_destroying = true;
+    _destroyComponents.push_back(component->Id());
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    DeactivateComponent(c);
+    Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+    _coroutines.StopAll(c->Id());
+    ComponentSlot& slot = _components[c->Id().Index];
+    slot.Pointer = nullptr;
+    slot.Generation = NextGeneration(slot.Generation);
+    _freeComponents.push_back(c->Id().Index);
+    auto& list = c->_owner->_components;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == c) {
+            list.erase(it);  // deletes the component
+            break;
+        }
+    }
+}
+
+void Engine::DestroyObjectNow(GameObject* root) {
+    // Callbacks may add children to a dying object; walk again until nothing new shows up,
+    // so no object is freed while still attached to a freed parent.
+    std::vector<GameObject*> done;
+    for (;;) {
+        std::vector<GameObject*> tree;
+        CollectTree(*root, tree);
+        std::vector<GameObject*> fresh;
+        for (GameObject* o : tree) {
+            if (!o->_destroyCallbacksDone) {
+                fresh.push_back(o);
+            }
+        }
+        if (fresh.empty()) {
+            done = std::move(tree);
+            break;
+        }
+        for (GameObject* o : fresh) {
+            o->_destroying = true;
+            o->_destroyCallbacksDone = true;
+        }
+        for (GameObject* o : fresh) {
+            for (std::size_t i = 0; i < o->_components.size(); ++i) {
+                DeactivateComponent(o->_components[i].get());
+            }
+        }
+        for (GameObject* o : fresh) {
+            for (std::size_t i = 0; i < o->_components.size(); ++i) {
+                Component* c = o->_components[i].get();
+                Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+            }
+        }
+        if (_physics != nullptr) {
+            for (GameObject* o : fresh) {
+                _physics->OnObjectDestroyed(o->Id());
+            }
+        }
+    }
+    root->GetTransform().DetachFromParent();
+    // Children first, so no freed object is ever reached through a parent's child list.
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+        GameObject* o = *it;
+        for (const auto& c : o->_components) {
+            _coroutines.StopAll(c->Id());
+            ComponentSlot& slot = _components[c->Id().Index];
+            slot.Pointer = nullptr;
+            slot.Generation = NextGeneration(slot.Generation);
+            _freeComponents.push_back(c->Id().Index);
+        }
+        _tweens.KillTarget(o->Id());
+        const GameObjectId id = o->Id();
+        ObjectSlot& slot = _objects[id.Index];
+        slot.Generation = NextGeneration(slot.Generation);
+        slot.Object.reset();
+        _freeObjects.push_back(id.Index);
+        --_liveObjects;
+    }
+}
+
+void Engine::SweepDestroyed() {
+    // OnDestroy may destroy more; a few rounds settle every chain a game builds.
+    for (int round = 0; round < 64 && (!_destroyObjects.empty() || !_destroyComponents.empty());
+         ++round) {
+        auto components = std::move(_destroyComponents);
+        _destroyComponents.clear();
+        auto objects = std::move(_destroyObjects);
+        _destroyObjects.clear();
+        for (ComponentId id : components) {
+            Component* c = Resolve(id);
+            if (c != nullptr && !c->_owner->_destroying) {
+                DestroyComponentNow(c);
+            }
+        }
+        for (GameObjectId id : objects) {
+            if (GameObject* o = Resolve(id)) {
+                DestroyObjectNow(o);
+            }
+        }
+    }
+    std::erase_if(_running, [this](ComponentId id) { return Resolve(id) == nullptr; });
+    std::erase_if(_pendingStart, [this](ComponentId id) { return Resolve(id) == nullptr; });
+    std::erase_if(_creationOrder, [this](GameObjectId id) { return Resolve(id) == nullptr; });
+}
+
+// --- loop -----------------------------------------------------------------------------
+
+template <typename Fn>
+void Engine::ForEachRunning(Fn&& fn) {
+    // Components added during this pass wait for their Start; ids keep the walk safe
+    // while the list grows.
+    const std::size_t count = _running.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = Resolve(_running[i]);
+        if (c != nullptr && c->_started && !c->IsDestroying() && c->IsActiveAndEnabled()) {
+            fn(c);
+        }
+    }
+}
+
+void Engine::RunPendingStarts() {
+    for (std::size_t i = 0; i < _pendingStart.size(); ++i) {
+        Component* c = Resolve(_pendingStart[i]);
+        if (c == nullptr || c->_started || c->IsDestroying() || !c->IsActiveAndEnabled()) {
+            continue;
+        }
+        c->_started = true;
+        Guard(c, "Start", [&] { c->Start(); });
+    }
+    std::erase_if(_pendingStart, [this](ComponentId id) {
+        Component* c = Resolve(id);
+        return c == nullptr || c->_started;
+    });
+}
+
+void Engine::SetFrameSeconds(double seconds) {
+    if (seconds > 0.0 && std::isfinite(seconds)) {
+        _options.FrameSeconds = seconds;
+    }
+}
+
+void Engine::RunFrame() {
+    Engine* outer = g_current;
+    g_current = this;
+
+    const std::int64_t now = _clock->NowNanos();
+    const auto maxFrame = static_cast<std::int64_t>(_options.MaxFrameSeconds * 1e9);
+    std::int64_t real = now - _lastNanos;
+    real = real < 0 ? 0 : (real > maxFrame ? maxFrame : real);
+    _lastNanos = now;
+
+    const auto fixedNanos = static_cast<std::int64_t>(std::llround(_time.FixedDeltaTime * 1e9));
+    const auto scaled = static_cast<std::int64_t>(
+        std::llround(static_cast<double>(real) * static_cast<double>(_time.TimeScale)));
+    _time.FrameCount += 1;
+    _time.RealtimeSinceStartup = static_cast<double>(now - _startNanos) * 1e-9;
+    _time.UnscaledDeltaTime = static_cast<float>(static_cast<double>(real) * 1e-9);
+    _time.UnscaledTime += static_cast<double>(real) * 1e-9;
+    _time.DeltaTime = static_cast<float>(static_cast<double>(scaled) * 1e-9);
+    _time.Time += static_cast<double>(scaled) * 1e-9;
+
+    _fixedAccumNanos += scaled;
+    std::int64_t steps = _fixedAccumNanos / fixedNanos;
+    if (steps > _options.MaxFixedStepsPerFrame) {
+        // Catch-up is capped: owed time beyond the cap is dropped, not carried, so one
+        // slow frame cannot snowball into ever longer frames.
+        steps = _options.MaxFixedStepsPerFrame;
+        _fixedAccumNanos = _fixedAccumNanos % fixedNanos + steps * fixedNanos;
+    }
+    _fixedAccumNanos -= steps * fixedNanos;
+
+    if (_inputHook) {
+        _inputHook();
+    }
+    _queue.Drain();
+
+    for (std::int64_t s = 0; s < steps; ++s) {
+        RunPendingStarts();
+        _time.InFixedStep = true;
+        ForEachRunning([](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        _time.FixedTicks += 1;
+        _time.FixedTime = static_cast<double>(_time.FixedTicks) * _time.FixedDeltaTime;
+        if (_physics != nullptr) {
+            _physics->Step(_time.FixedDeltaTime);
+            _physics->DispatchEvents();
+        }
+        _time.InFixedStep = false;
+    }
+
+    RunPendingStarts();
+    ForEachRunning([](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });
+    _coroutines.ResumeFrameWaits();
+    _tweens.Tick();
+    ForEachRunning([](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    if (_renderHook) {
+        _renderHook();
+    }
+    _coroutines.ResumeEndOfFrame();
+    SweepDestroyed();
+    ApplyPendingLoad();
+
+    g_current = outer;
+}
+
+void Engine::Step() {
+    if (_virtualClock != nullptr) {
+        _virtualClock->AdvanceNanos(
+            static_cast<std::int64_t>(std::llround(_options.FrameSeconds * 1e9)));
+    }
+    RunFrame();
+}
+
+void Engine::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        Step();
+    }
+}
+
+void Engine::RunSeconds(double seconds) {
+    const double target = _time.UnscaledTime + seconds - 1e-9;
+    while (_time.UnscaledTime < target) {
+        Step();
+    }
+}
+
+void Engine::ApplyPendingLoad() {
+    const std::string name = _scenes.TakePending();
+    if (name.empty()) {
+        return;
+    }
+    for (GameObjectId id : _creationOrder) {
+        GameObject* o = Resolve(id);
+        if (o != nullptr && o->GetTransform().Parent() == nullptr && !o->_keepAcrossLoads) {
+            Destroy(o);
+        }
+    }
+    SweepDestroyed();
+    _scenes.Build(name);
+}
+
+// --- application notifications --------------------------------------------------------
+
+void Engine::NotifyPause(bool paused) {
+    const std::size_t count = _running.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = Resolve(_running[i]);
+        if (c != nullptr && c->IsActiveAndEnabled() && !c->IsDestroying()) {
+            Guard(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+        }
+    }
+}
+
+void Engine::NotifyFocus(bool focused) {
+    const std::size_t count = _running.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = Resolve(_running[i]);
+        if (c != nullptr && c->IsActiveAndEnabled() && !c->IsDestroying()) {
+            Guard(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
+        }
+    }
+}
+
+void Engine::NotifyQuit() {
+    const std::size_t count = _running.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = Resolve(_running[i]);
+        if (c != nullptr && c->IsActiveAndEnabled() && !c->IsDestroying()) {
+            Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        }
+    }
+}
+
+// --- free functions -------------------------------------------------------------------
+
+GameObject* ResolveObject(GameObjectId id) {
+    return g_current != nullptr ? g_current->Resolve(id) : nullptr;
+}
+
+Component* ResolveComponent(ComponentId id) {
+    return g_current != nullptr ? g_current->Resolve(id) : nullptr;
+}
+
+void Destroy(GameObject* object) {
+    if (g_current != nullptr) {
+        g_current->Destroy(object);
+    }
+}
+
+void Destroy(Component* component) {
+    if (g_current != nullptr) {
+        g_current->Destroy(component);
+    }
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (g_current != nullptr) {
+        g_current->DontDestroyOnLoad(object);
+    }
+}
+
+GameObject* Find(std::string_view name) {
+    return g_current != nullptr ? g_current->Find(name) : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+// The engine instance: object and component tables, the frame loop, time, scenes,
+// routines, tweens, the random source and the main-thread queue. One is "current" at a
+// time, so every test can build a fresh engine and nothing leaks between them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Handle.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/PhysicsHook.h"
+#include "engine/core/Random.h"
+#include "engine/routine/CoroutineScheduler.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tween.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+struct EngineOptions {
+    // nullptr: a virtual clock advanced by FrameSeconds per Step() (headless, tests).
+    std::unique_ptr<Clock> TimeSource;
+    double FrameSeconds = 1.0 / 60.0;
+    std::uint64_t Seed = 0;
+    // A long stall (debugger, suspended laptop) counts as at most this much time.
+    double MaxFrameSeconds = 0.25;
+    int MaxFixedStepsPerFrame = 5;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    // The current engine; aborts with a log line when none exists (a programming error).
+    static Engine& Get();
+
+    // --- objects -------------------------------------------------------------------
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // Marks for the end-of-frame sweep (with all descendants). Safe to call twice.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Keeps a root object (and its tree) when a scene load replaces the scene.
+    void DontDestroyOnLoad(GameObject* object);
+    GameObject* Resolve(GameObjectId id) const;
+    Component* Resolve(ComponentId id) const;
+    // First object, in creation order, active in the tree with that exact name.
+    GameObject* Find(std::string_view name) const;
+    std::vector<GameObject*> RootObjects() const;
+    std::size_t ObjectCount() const { return _liveObjects; }
+
+    // --- loop ----------------------------------------------------------------------
+    // One frame on the clock's current reading.
+    void RunFrame();
+    // Advances a virtual clock by the frame time, then runs a frame.
+    void Step();
+    void RunFrames(int frames);
+    // Steps until at least `seconds` of unscaled time passed.
+    void RunSeconds(double seconds);
+    // Removes everything marked for destroy now (normally the loop does this).
+    void SweepDestroyed();
+
+    void SetPhysics(PhysicsHook* physics) { _physics = physics; }
+    PhysicsHook* Physics() const { return _physics; }
+    void SetInputHook(std::function<void()> hook) { _inputHook = std::move(hook); }
+    void SetRenderHook(std::function<void()> hook) { _renderHook = std::move(hook); }
+
+    // Application notifications from the program; delivered to every live component.
+    void NotifyPause(bool paused);
+    void NotifyFocus(bool focused);
+    void NotifyQuit();
+
+    TimeState& GetTime() { return _time; }
+    const TimeState& GetTime() const { return _time; }
+    Clock& GetClock() { return *_clock; }
+    // The virtual clock, or nullptr when running on real time.
+    VirtualClock* GetVirtualClock() { return _virtualClock; }
+    double FrameSeconds() const { return _options.FrameSeconds; }
+    void SetFrameSeconds(double seconds);
+    SceneManager& Scenes() { return _scenes; }
+    TemplateRegistry& Templates() { return _templates; }
+    CoroutineScheduler& Coroutines() { return _coroutines; }
+    Tweens& GetTweens() { return _tweens; }
+    Random& Rng() { return _random; }
+    MainThread& Queue() { return _queue; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct ObjectSlot {
+        std::unique_ptr<GameObject> Object;
+        std::uint32_t Generation = 1;
+    };
+    struct ComponentSlot {
+        Component* Pointer = nullptr;
+        std::uint32_t Generation = 1;
+    };
+
+    void RegisterComponent(Component* component);
+    void ActivateComponent(Component* component);  // OnEnable when due
+    void DeactivateComponent(Component* component);
+    void RunPendingStarts();
+    template <typename Fn>
+    void ForEachRunning(Fn&& fn);
+    void Guarded(Component* c, const char* what, const std::function<void()>& call);
+    void DestroyObjectNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void ApplyPendingLoad();
+    static void MarkTree(GameObject& object);
+    static void CollectTree(GameObject& object, std::vector<GameObject*>& out);
+
+    EngineOptions _options;
+    std::unique_ptr<Clock> _clock;
+    VirtualClock* _virtualClock = nullptr;
+    std::int64_t _startNanos = 0;
+    std::int64_t _lastNanos = 0;
+    std::int64_t _fixedAccumNanos = 0;
+    bool _firstFrame = true;
+
+    TimeState _time;
+    std::vector<ObjectSlot> _objects;
+    std::vector<std::uint32_t> _freeObjects;
+    std::vector<GameObjectId> _creationOrder;  // live objects; compacted by the sweep
+    std::size_t _liveObjects = 0;
+    std::vector<ComponentSlot> _components;
+    std::vector<std::uint32_t> _freeComponents;
+    std::vector<ComponentId> _running;  // creation order; compacted by the sweep
+    std::vector<ComponentId> _pendingStart;
+    std::vector<GameObjectId> _destroyObjects;
+    std::vector<ComponentId> _destroyComponents;
+
+    PhysicsHook* _physics = nullptr;
+    std::function<void()> _inputHook;
+    std::function<void()> _renderHook;
+    SceneManager _scenes;
+    TemplateRegistry _templates;
+    CoroutineScheduler _coroutines;
+    Tweens _tweens;
+    Random _random;
+    MainThread _queue;
+    Engine* _previous = nullptr;
+};
+
+// Short forms on the current engine, as game code calls them.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject* object);
+GameObject* Find(std::string_view name);
+
+}  // namespace engine

@@ -1,0 +1,180 @@
+// Frame loop: phase order, fixed ticks over odd frame times, catch-up cap, lifecycle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+
+namespace {
+
+using engine::Engine;
+using engine::EngineOptions;
+using engine::GameObject;
+
+std::vector<std::string>* g_log = nullptr;
+
+void Note(const std::string& s) {
+    if (g_log != nullptr) {
+        g_log->push_back(s);
+    }
+}
+
+struct Recorder : engine::Component {
+    explicit Recorder(std::string tag) : Tag(std::move(tag)) {}
+    std::string Tag;
+    void Awake() override { Note(Tag + ".Awake"); }
+    void OnEnable() override { Note(Tag + ".OnEnable"); }
+    void Start() override { Note(Tag + ".Start"); }
+    void FixedUpdate() override { Note(Tag + ".FixedUpdate"); }
+    void Update() override { Note(Tag + ".Update"); }
+    void LateUpdate() override { Note(Tag + ".LateUpdate"); }
+    void OnDisable() override { Note(Tag + ".OnDisable"); }
+    void OnDestroy() override { Note(Tag + ".OnDestroy"); }
+};
+
+struct FakePhysics : engine::PhysicsHook {
+    int Steps = 0;
+    float LastDt = 0.0f;
+    std::vector<engine::GameObjectId> Destroyed;
+    void Step(float dt) override {
+        ++Steps;
+        LastDt = dt;
+        Note("physics.Step");
+    }
+    void DispatchEvents() override { Note("physics.Dispatch"); }
+    void OnObjectDestroyed(engine::GameObjectId id) override { Destroyed.push_back(id); }
+};
+
+class EngineLoop : public ::testing::Test {
+protected:
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+    std::vector<std::string> log;
+};
+
+TEST_F(EngineLoop, FrameRunsPhasesInOrder) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;  // exactly one fixed step per frame
+    Engine eng(std::move(opts));
+    FakePhysics physics;
+    eng.SetPhysics(&physics);
+    eng.SetInputHook([] { Note("input"); });
+    eng.SetRenderHook([] { Note("render"); });
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("a");
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"input", "a.Start", "a.FixedUpdate", "physics.Step",
+                                        "physics.Dispatch", "a.Update", "a.LateUpdate", "render"}));
+    EXPECT_FLOAT_EQ(physics.LastDt, 0.02f);
+    log.clear();
+    engine::Handle<GameObject> handle(go);
+    engine::Destroy(go);
+    EXPECT_EQ(handle.Get(), go);  // marked, not yet gone
+    eng.Step();
+    EXPECT_EQ(log.back(), "a.OnDestroy");
+    EXPECT_EQ(log[log.size() - 2], "a.OnDisable");
+    EXPECT_EQ(physics.Destroyed.size(), 1u);
+}
+
+TEST_F(EngineLoop, FixedTicksFollowAccumulatedScaledTime) {
+    struct Case {
+        double frame;
+        int frames;
+        std::int64_t ticks;
+    };
+    // 30 ms frames owe 1.5 ticks each; 7 ms frames 0.35; 250 ms frames hit the cap of 5.
+    const Case cases[] = {
+        {0.030, 10, 15}, {0.007, 100, 35}, {0.020, 50, 50}, {0.25, 4, 20}, {1.0 / 60.0, 60, 50}};
+    for (const Case& c : cases) {
+        EngineOptions opts;
+        opts.FrameSeconds = c.frame;
+        Engine eng(std::move(opts));
+        eng.RunFrames(c.frames);
+        EXPECT_EQ(eng.GetTime().FixedTicks, c.ticks) << "frame " << c.frame;
+        EXPECT_EQ(eng.GetTime().FrameCount, c.frames);
+    }
+}
+
+TEST_F(EngineLoop, LongStallIsClampedAndCatchUpCapped) {
+    Engine eng;
+    eng.GetVirtualClock()->AdvanceSeconds(10.0);  // a ten-second hitch
+    eng.RunFrame();
+    EXPECT_EQ(eng.GetTime().FixedTicks, 5);
+    EXPECT_FLOAT_EQ(eng.GetTime().UnscaledDeltaTime, 0.25f);
+    // Only the fraction of a tick (10 ms of the 250) is carried, not the dropped 7.5 ticks.
+    eng.GetVirtualClock()->AdvanceSeconds(0.005);
+    eng.RunFrame();
+    EXPECT_EQ(eng.GetTime().FixedTicks, 5);
+}
+
+TEST_F(EngineLoop, TimeScaleZeroFreezesScaledTimeOnly) {
+    Engine eng;
+    eng.RunFrames(30);
+    const double scaled = eng.GetTime().Time;
+    const std::int64_t ticks = eng.GetTime().FixedTicks;
+    engine::Time::SetTimeScale(0.0f);
+    eng.RunFrames(30);
+    EXPECT_EQ(eng.GetTime().Time, scaled);
+    EXPECT_EQ(eng.GetTime().FixedTicks, ticks);
+    EXPECT_NEAR(eng.GetTime().UnscaledTime, 1.0, 1e-6);
+    EXPECT_FLOAT_EQ(engine::Time::DeltaTime(), 0.0f);
+    EXPECT_GT(engine::Time::UnscaledDeltaTime(), 0.0f);
+    engine::Time::SetTimeScale(-1.0f);  // refused
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.0f);
+}
+
+TEST_F(EngineLoop, StartWaitsForActivationAndDisableStopsUpdates) {
+    Engine eng;
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent);
+    parent->SetActive(false);
+    child->AddComponent<Recorder>("c");
+    EXPECT_EQ(log, (std::vector<std::string>{"c.Awake"}));
+    eng.Step();
+    EXPECT_EQ(log.size(), 1u);  // inactive: no Start, no Update
+    parent->SetActive(true);
+    EXPECT_EQ(log.back(), "c.OnEnable");
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(log.front(), "c.Start");
+    child->GetComponent<Recorder>()->SetEnabled(false);
+    EXPECT_EQ(log.back(), "c.OnDisable");
+    log.clear();
+    eng.Step();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EngineLoop, DestroyRemovesChildrenWithParentAtFrameEnd) {
+    Engine eng;
+    GameObject* root = GameObject::Create("Root");
+    GameObject* kid = GameObject::Create("Kid", root);
+    GameObject* grandKid = GameObject::Create("GrandKid", kid);
+    engine::Handle<GameObject> h(grandKid);
+    engine::Destroy(root);
+    EXPECT_EQ(h.Get(), grandKid);         // deferred
+    EXPECT_EQ(eng.Find("Kid"), nullptr);  // dying objects are not found
+    eng.Step();
+    EXPECT_EQ(h.Get(), nullptr);
+    EXPECT_EQ(eng.ObjectCount(), 0u);
+}
+
+TEST_F(EngineLoop, MainThreadQueueDrainsOncePerFrame) {
+    Engine eng;
+    int ran = 0;
+    engine::MainThread::Post([&] {
+        ++ran;
+        engine::MainThread::Post([&] { ++ran; });  // queued while draining: next frame
+    });
+    eng.Step();
+    EXPECT_EQ(ran, 1);
+    eng.Step();
+    EXPECT_EQ(ran, 2);
+}
+
+}  // namespace

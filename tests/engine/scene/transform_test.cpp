@@ -1,0 +1,67 @@
+// Transform: world pose through parents, re-parenting with and without keeping the pose.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace {
+
+void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(Transform, WorldPoseComposesParents) {
+    engine::Engine eng;
+    auto* parent = engine::GameObject::Create("p");
+    auto* child = engine::GameObject::Create("c", parent);
+    engine::Transform& p = parent->GetTransform();
+    engine::Transform& c = child->GetTransform();
+    p.SetPosition({10, 0, 0});
+    p.SetEulerAngles({0, 90, 0});  // +z turns to +x
+    p.SetLocalScale(glm::vec3(2.0f));
+    c.SetLocalPosition({0, 0, 1});
+    ExpectNear(c.Position(), {12, 0, 0});
+    ExpectNear(c.LossyScale(), glm::vec3(2.0f));
+    c.SetPosition({10, 0, 4});
+    ExpectNear(c.LocalPosition(), {-2, 0, 0});
+    ExpectNear(c.Forward(), {1, 0, 0});
+}
+
+TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
+    engine::Engine eng;
+    auto* a = engine::GameObject::Create("a");
+    auto* b = engine::GameObject::Create("b");
+    a->GetTransform().SetPosition({5, 1, 5});
+    b->GetTransform().SetPosition({1, 1, 1});
+    ASSERT_TRUE(b->GetTransform().SetParent(&a->GetTransform()));
+    ExpectNear(b->GetTransform().Position(), {1, 1, 1});
+    ASSERT_TRUE(b->GetTransform().SetParent(nullptr));
+    b->GetTransform().SetLocalPosition({1, 0, 0});
+    ASSERT_TRUE(b->GetTransform().SetParent(&a->GetTransform(), false));
+    ExpectNear(b->GetTransform().Position(), {6, 1, 5});
+    EXPECT_FALSE(a->GetTransform().SetParent(&b->GetTransform()));  // cycle refused
+    EXPECT_EQ(a->GetTransform().Find("b"), &b->GetTransform());
+}
+
+struct Tagged : engine::Component {};
+
+TEST(Transform, ComponentLookupsWalkTheTree) {
+    engine::Engine eng;
+    auto* root = engine::GameObject::Create("root");
+    auto* mid = engine::GameObject::Create("mid", root);
+    auto* leaf = engine::GameObject::Create("leaf", mid);
+    Tagged* t = leaf->AddComponent<Tagged>();
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(), t);
+    EXPECT_EQ(leaf->GetComponentInParent<Tagged>(), t);
+    mid->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Tagged>(true), t);
+    leaf->AddComponent<Tagged>();
+    EXPECT_EQ(leaf->GetComponents<Tagged>().size(), 2u);
+}
+
+}  // namespace
