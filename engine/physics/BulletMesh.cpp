@@ -19,12 +19,27 @@ namespace {
 constexpr float kEdgeDistance = 0.05f;
 // A face whose normal is this close to vertical is ground that bodies walk on.
 constexpr float kFlatFaceCos = 0.99f;
+// The plain tree builds in about half the time of the quantized one, and block meshes are
+// rebuilt far more often than they are large.
+constexpr bool kQuantized = false;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
+
+// Bullet recomputes a mesh's local box with six support-vertex sweeps over every triangle,
+// which costs more than building the tree; the box of the kept vertices is known already.
+class RebuildableMesh::TreeShape : public btBvhTriangleMeshShape {
+public:
+    using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+    void SetLocalBox(const btVector3& lo, const btVector3& hi) {
+        const btVector3 margin(getMargin(), getMargin(), getMargin());
+        m_localAabbMin = lo - margin;
+        m_localAabbMax = hi + margin;
+    }
+};
 
 RebuildableMesh::RebuildableMesh() {
     btIndexedMesh part;
@@ -74,6 +89,13 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     if (_triangleCount == 0) {
         return 0;
     }
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi = -lo;
+    for (int i : _indices) {
+        const btVector3 v(_vertices[3 * i], _vertices[3 * i + 1], _vertices[3 * i + 2]);
+        lo.setMin(v);
+        hi.setMax(v);
+    }
 
     // Buffers may have moved when they grew: point the mesh part at them again.
     btIndexedMesh& part = _array.getIndexedMeshArray()[0];
@@ -83,16 +105,20 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(_vertices.data());
 
     if (!_shape) {
-        _shape = std::make_unique<btBvhTriangleMeshShape>(&_array, true, true);
+        _shape = std::make_unique<TreeShape>(&_array, kQuantized, true);
     } else {
-        // The quantized tree is built inside the local box: it must be the new mesh's box or
-        // triangles outside the old box are lost and bodies fall through.
-        _shape->recalcLocalAabb();
+        // The local box must be the new mesh's before the tree is built: with a stale box the
+        // broadphase misses bodies over the new triangles and they fall through.
+        _shape->SetLocalBox(lo, hi);
         _shape->buildOptimizedBvh();
     }
     _edgeInfo.clear();
     btGenerateInternalEdgeInfo(_shape.get(), &_edgeInfo);
     return _triangleCount;
+}
+
+btBvhTriangleMeshShape* RebuildableMesh::Shape() {
+    return _shape.get();
 }
 
 namespace {

@@ -27,13 +27,15 @@ public:
 
     int TriangleCount() const { return _triangleCount; }
     // Valid only after a Rebuild that kept triangles.
-    btBvhTriangleMeshShape* Shape() { return _shape.get(); }
+    btBvhTriangleMeshShape* Shape();
 
 private:
+    class TreeShape;
+
     std::vector<float> _vertices;  // x, y, z triples
     std::vector<int> _indices;
     btTriangleIndexVertexArray _array;
-    std::unique_ptr<btBvhTriangleMeshShape> _shape;
+    std::unique_ptr<TreeShape> _shape;
     btTriangleInfoMap _edgeInfo;
     int _triangleCount = 0;
 };
