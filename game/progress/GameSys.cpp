@@ -1,0 +1,154 @@
+// Progress service: start-up order, hard-level moves, saving and the rewarded-ad flow.
+#include "game/progress/GameSys.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "game/config/CfgLoader.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kAdPlacement = "valdrix_reward_video";
+
+RewardAds& DesktopAds() {
+    static InstantRewardAds ads;
+    return ads;
+}
+
+}  // namespace
+
+std::unique_ptr<GameSys>& GameSys::InstanceSlot() {
+    static std::unique_ptr<GameSys> instance;
+    return instance;
+}
+
+void GameSys::Init(Services services) {
+    if (InstanceSlot()) {
+        return;
+    }
+    // Stored before the rest starts, so anything reached from there that asks for the
+    // instance finds this one instead of building a second.
+    InstanceSlot().reset(new GameSys(std::move(services)));
+    InstanceSlot()->Start();
+}
+
+void GameSys::Destroy() {
+    InstanceSlot().reset();
+}
+
+GameSys::GameSys(Services services) : _services(std::move(services)) {
+    if (_services.Saves == nullptr) {
+        _services.Saves = &SaveSys::Instance();
+    }
+    if (_services.Ads == nullptr) {
+        _services.Ads = &DesktopAds();
+    }
+    if (!_services.Draw) {
+        _services.Draw = [](int32_t a, int32_t b) { return engine::Random::Global().Range(a, b); };
+    }
+    SaveSys& saves = *_services.Saves;
+
+    CommonCfg common;
+    LoadCfg(common);
+    _data = std::make_unique<GameSysData>(std::move(common), saves);
+}
+
+void GameSys::Start() {
+    SaveSys& saves = *_services.Saves;
+    _robotNameSys = std::make_unique<RobotNameSys>(_services.Draw);
+    LoadCfg(_battleCfg);
+    _battleCfg.Init();
+    ClampHardLvToBattleCfg();
+    LoadCfg(_hardLvAdjustCfg);
+    _hardLvAdjustCfg.Init();
+    SkinCfg skins;
+    LoadCfg(skins);
+    _skinSys = std::make_unique<game::SkinSys>(_data->DefaultUnlockedSkinId(), std::move(skins),
+                                               saves, _services.Draw);
+    MapCfg maps;
+    LoadCfg(maps);
+    _mapSys = std::make_unique<game::MapSys>(_data->DefaultUnlockedMapId(), std::move(maps), saves);
+}
+
+GameSys::~GameSys() {
+    *_alive = false;
+    if (_skinSys) {
+        _skinSys->Destroy();
+    }
+    if (_mapSys) {
+        _mapSys->Destroy();
+    }
+    _battleCfg.Destroy();
+    _hardLvAdjustCfg.Destroy();
+    if (_robotNameSys) {
+        _robotNameSys->Destroy();
+    }
+}
+
+void GameSys::ClampHardLvToBattleCfg() {
+    const int32_t lo = _battleCfg.MinHardLvId();
+    const int32_t hi = _battleCfg.MaxHardLvId();
+    const int32_t stored = CurHardLvId();
+    if (lo > hi || (stored >= lo && stored <= hi)) {
+        return;  // an empty table gives no bounds to clamp to
+    }
+    const int32_t clamped = std::clamp(stored, lo, hi);
+    engine::Log().warn("GameSys: stored hard level {} is outside {} [{}, {}]; using {}", stored,
+                       BattleCfg::Path, lo, hi, clamped);
+    _data->SetCurHardLvId(clamped);
+}
+
+void GameSys::ChangeCurHardLvId(int32_t ranking) {
+    const int32_t offset = _hardLvAdjustCfg.GetHardLvAdjustOffset(ranking);
+    // 64-bit sum: a stored level near the int limits plus an offset must not overflow.
+    int64_t next = static_cast<int64_t>(CurHardLvId()) + offset;
+    const int32_t lo = _battleCfg.MinHardLvId();
+    const int32_t hi = _battleCfg.MaxHardLvId();
+    if (lo <= hi) {
+        next = std::clamp<int64_t>(next, lo, hi);
+    } else {
+        next = std::clamp<int64_t>(next, std::numeric_limits<int32_t>::min(),
+                                   std::numeric_limits<int32_t>::max());
+    }
+    const int32_t before = CurHardLvId();
+    _data->SetCurHardLvId(static_cast<int32_t>(next));
+    engine::Log().info("GameSys: place {} moves hard level {} -> {}", ranking, before, next);
+    Save();
+}
+
+bool GameSys::Save() {
+    _skinSys->Save();
+    _mapSys->Save();
+    _data->Save();
+    return _services.Saves->Save();
+}
+
+void GameSys::WatchAd(std::function<void()> successAction, std::function<void()> failAction) {
+    std::weak_ptr<bool> alive = _alive;
+    _services.Ads->ShowRewardVideo(kAdPlacement, "tag",
+                                   [this, alive, success = std::move(successAction),
+                                    fail = std::move(failAction)](bool isRewardEfftive) {
+                                       if (isRewardEfftive) {
+                                           engine::Log().info("看广告成功！");
+                                           if (success) {
+                                               success();
+                                           }
+                                           // The unlock is saved at once; a completion after
+                                           // shutdown has nobody to save.
+                                           if (auto live = alive.lock(); live && *live) {
+                                               Save();
+                                           }
+                                       } else {
+                                           engine::Log().info("看广告失败：没有获得奖励");
+                                           if (fail) {
+                                               fail();
+                                           }
+                                       }
+                                   });
+}
+
+}  // namespace game

@@ -1,0 +1,113 @@
+// Game progress, the root of everything that outlives a battle: the hard level moved by each
+// battle's place, the player's name, the skin and map collections, the robot names of the
+// coming battle, and the rewarded-ad flow of the selection screens.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "game/battle/robots/RobotNameSys.h"
+#include "game/config/BattleCfg.h"
+#include "game/config/HardLvAdjustCfg.h"
+#include "game/progress/GameSysData.h"
+#include "game/progress/MapSys.h"
+#include "game/progress/RewardAds.h"
+#include "game/progress/SkinSys.h"
+#include "game/progress/TextWidth.h"
+
+namespace game {
+
+// What progress runs on. Left empty: the program's save store, the desktop ad stand-in and
+// the game's seeded random generator.
+struct GameSysServices {
+    SaveSys* Saves = nullptr;
+    RewardAds* Ads = nullptr;
+    std::function<int32_t(int32_t a, int32_t b)> Draw{};  // uniform in [a, b), b excluded
+};
+
+class GameSys {
+public:
+    // Uniform integer in [a, b), b excluded.
+    using RangeInt = std::function<int32_t(int32_t a, int32_t b)>;
+
+    using Services = GameSysServices;
+
+    static GameSys* Instance() { return InstanceSlot().get(); }
+    // Creates the instance (tables, record, collections, names); does nothing when one exists.
+    static void Init(Services services = {});
+    // Drops the instance without saving.
+    static void Destroy();
+
+    GameSys(const GameSys&) = delete;
+    GameSys& operator=(const GameSys&) = delete;
+    ~GameSys();
+
+    int32_t CurHardLvId() const { return _data->CurHardLvId(); }
+    // Moves the hard level by the finishing place (1 = first), kept inside the battle table's
+    // bounds, and saves at once so a crash after the battle cannot lose it.
+    void ChangeCurHardLvId(int32_t ranking);
+    int32_t GetCurRobotCnt() const { return _battleCfg.GetRobotCnt(CurHardLvId()); }
+
+    const std::string& MasterName() const { return _data->MasterName(); }
+    int32_t MasterNameMaxLength() const { return _data->MasterNameMaxLength(); }
+    int32_t DefaultUnlockedSkinId() const { return _data->DefaultUnlockedSkinId(); }
+    int32_t DefaultUnlockedMapId() const { return _data->DefaultUnlockedMapId(); }
+    // Stores the name unchanged; the name screen vets it first.
+    void SetMasterName(std::string newName) { _data->SetMasterName(std::move(newName)); }
+
+    // Writes the skin record, the map record, the progress record, then commits the store.
+    bool Save();
+
+    const std::vector<std::string>& CreateNamesForBattle(int32_t cnt) {
+        return _robotNameSys->CreateNamesForBattle(cnt);
+    }
+    const std::vector<std::string>& GetCurBattleNames() const {
+        return _robotNameSys->CurBattleNames();
+    }
+
+    // Shows a rewarded video. Paid out: logs "看广告成功！", runs `successAction`, then saves,
+    // so whatever it unlocked is on disk. Not paid out: logs the failure, runs `failAction`.
+    void WatchAd(std::function<void()> successAction, std::function<void()> failAction);
+
+    // Announcements: the end window reports the place; the start scene reports each entry.
+    void BattleEnd(int32_t masterRanking) { BattleEndEvent.Raise(masterRanking); }
+    void EnterStartScene() { EnterStartSceneEvent.Raise(); }
+    engine::Event<int32_t> BattleEndEvent;
+    engine::Event<> EnterStartSceneEvent;
+
+    game::SkinSys& SkinSys() { return *_skinSys; }
+    game::MapSys& MapSys() { return *_mapSys; }
+    const BattleCfg& GetBattleCfg() const { return _battleCfg; }
+
+    static int32_t GetStrLength(std::string_view str) { return game::GetStrLength(str); }
+    static std::string StrInterpose(std::string_view source, int32_t maxLength) {
+        return game::StrInterpose(source, maxLength);
+    }
+    static std::string StrLeftpose(std::string_view source, int32_t maxLength) {
+        return game::StrLeftpose(source, maxLength);
+    }
+
+private:
+    // Loads the common table and the record; Start() builds the rest once Instance is set.
+    explicit GameSys(Services services);
+    void Start();
+    static std::unique_ptr<GameSys>& InstanceSlot();
+    void ClampHardLvToBattleCfg();
+
+    Services _services;
+    std::unique_ptr<GameSysData> _data;
+    std::unique_ptr<RobotNameSys> _robotNameSys;
+    BattleCfg _battleCfg;
+    HardLvAdjustCfg _hardLvAdjustCfg;
+    std::unique_ptr<game::SkinSys> _skinSys;
+    std::unique_ptr<game::MapSys> _mapSys;
+    // Shared with ad completions, which may arrive after this instance is gone.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace game

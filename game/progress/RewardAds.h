@@ -1,0 +1,38 @@
+// What progress needs of the ad service: show one rewarded video and say whether it paid out.
+// The desktop stand-in pays out at once, so unlock and trial flows run without a network.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace game {
+
+class RewardAds {
+public:
+    virtual ~RewardAds() = default;
+    // Starts a rewarded video; `done` receives whether the reward was earned. It may run
+    // before this returns (an ad that cannot be shown fails at once).
+    virtual void ShowRewardVideo(const std::string& placement, const std::string& name,
+                                 std::function<void(bool isRewardEfftive)> done) = 0;
+};
+
+// Pays every request out immediately (or refuses every one, for tests of the failure path).
+class InstantRewardAds : public RewardAds {
+public:
+    explicit InstantRewardAds(bool paysOut = true) : _paysOut(paysOut) {}
+    void ShowRewardVideo(const std::string&, const std::string&,
+                         std::function<void(bool)> done) override {
+        ++_shown;
+        if (done) {
+            done(_paysOut);
+        }
+    }
+    void SetPaysOut(bool paysOut) { _paysOut = paysOut; }
+    int Shown() const { return _shown; }
+
+private:
+    bool _paysOut;
+    int _shown = 0;
+};
+
+}  // namespace game
