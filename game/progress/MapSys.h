@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/scene/GameObject.h"
 #include "game/progress/MapSysData.h"
 
 namespace game {
@@ -33,6 +34,10 @@ public:
     // The map template name / icon name of the map; false and empty outside the catalogue.
     bool TryGetMapGo(int32_t mapId, std::string& mapRoot) const;
     bool TryGetMapIcon(int32_t mapId, std::string& mapIcon) const;
+    // Builds the map's template under `parent` (the scene root when null) exactly at the
+    // parent's origin, unrotated and unscaled, whatever the template's own placement. Null
+    // (logged) when the id is not in the catalogue or no template has that name.
+    engine::GameObject* GenerateMap(int32_t mapId, engine::Transform* parent);
 
     // Adds an unlocked map and raises UnlockMapEvent; false for an unknown or owned id.
     bool Unlock(int32_t mapId);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Template.h"
 #include "tests/game/progress/ProgressTestStore.h"
 
 namespace game {
@@ -96,6 +98,42 @@ TEST_F(MapSysTest, StoredMapMissingFromTheCatalogueFallsBackToTheDefault) {
     EXPECT_EQ(maps->CurMapId(), 1);
     EXPECT_TRUE(log.Contains("chosen map 7 is not in the catalogue; using default map 1"));
     EXPECT_EQ(maps->UnlockedMapIds(), (std::vector<int32_t>{1, 7}));
+}
+
+TEST_F(MapSysTest, GeneratedMapSitsAtItsParentsOriginWhateverTheTemplateSays) {
+    engine::Engine engine;
+    auto tpl = std::make_shared<engine::Template>();
+    tpl->Name = "Maps/Desert";
+    tpl->Build = [](const engine::Template&) {
+        auto* root = engine::GameObject::Create("Desert");
+        root->GetTransform().SetLocalPosition({5.0f, 1.0f, -3.0f});
+        root->GetTransform().SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
+        root->GetTransform().SetLocalScale(glm::vec3(2.0f));
+        return root;
+    };
+    engine.Templates().Register(tpl);
+    auto maps = Make();
+    auto* holder = engine::GameObject::Create("MapHolder");
+    holder->GetTransform().SetLocalPosition({10.0f, 0.0f, 10.0f});
+
+    engine::GameObject* map = maps->GenerateMap(2, &holder->GetTransform());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetTransform().Parent(), &holder->GetTransform());
+    EXPECT_EQ(map->GetTransform().LocalPosition(), glm::vec3(0.0f));
+    EXPECT_EQ(map->GetTransform().LocalRotation(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(map->GetTransform().LocalScale(), glm::vec3(1.0f));
+    EXPECT_EQ(map->GetTransform().Position(), glm::vec3(10.0f, 0.0f, 10.0f));
+
+    engine::GameObject* top = maps->GenerateMap(2, nullptr);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetTransform().Parent(), nullptr);
+    EXPECT_EQ(top->GetTransform().Position(), glm::vec3(0.0f));
+
+    engine::LogCapture log;
+    EXPECT_EQ(maps->GenerateMap(9, nullptr), nullptr);
+    EXPECT_EQ(maps->GenerateMap(1, nullptr), nullptr) << "Maps/Meadow is not registered";
+    EXPECT_TRUE(log.Contains("map 9 is not in the catalogue"));
+    EXPECT_TRUE(log.Contains("map 1 names template Maps/Meadow which does not exist"));
 }
 
 }  // namespace
