@@ -410,4 +410,9 @@ void PrefStore::CloseDefault() {
     DefaultSlot().reset();
 }
 
+bool PrefStore::SaveDefault() {
+    auto& slot = DefaultSlot();
+    return !slot || slot->Save();
+}
+
 }  // namespace engine

@@ -55,6 +55,9 @@ public:
     static PrefStore& Default();
     // Drops the program's store without saving; the next Default() opens the file again.
     static void CloseDefault();
+    // Saves the program's store if anything opened it (true when there was nothing to do).
+    // The hook for quitting and for losing focus or going to the background.
+    static bool SaveDefault();
     static constexpr const char* kFileName = "prefs.sqlite";
 
 private:

@@ -107,11 +107,11 @@ void ReadField(const Json& j, const char* name, T& field) {
 #define VALDRIX_SAVE_RECORD_READ_(field) ::game::save_record::ReadField(j, #field, record.field);
 
 // Declares to_json/from_json for a record type; put it next to the struct, in its namespace.
-#define VALDRIX_SAVE_RECORD(Type, ...)                                                     \
-    inline void to_json(::game::save_record::Json& j, const Type& record) {                \
-        j = ::game::save_record::Json::object();                                           \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VALDRIX_SAVE_RECORD_WRITE_, __VA_ARGS__)) \
-    }                                                                                      \
-    inline void from_json(const ::game::save_record::Json& j, Type& record) {              \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VALDRIX_SAVE_RECORD_READ_, __VA_ARGS__))  \
+#define VALDRIX_SAVE_RECORD(Type, ...)                                                         \
+    [[maybe_unused]] inline void to_json(::game::save_record::Json& j, const Type& record) {   \
+        j = ::game::save_record::Json::object();                                               \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VALDRIX_SAVE_RECORD_WRITE_, __VA_ARGS__))     \
+    }                                                                                          \
+    [[maybe_unused]] inline void from_json(const ::game::save_record::Json& j, Type& record) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(VALDRIX_SAVE_RECORD_READ_, __VA_ARGS__))      \
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/io/AppDirs.h"
 
 namespace {
 
@@ -250,6 +251,22 @@ TEST_F(PrefStoreTest, UnusableFolderRunsInMemoryAndSaveReportsFailure) {
     EXPECT_EQ(store.GetInt("Volume"), 3);
     EXPECT_FALSE(store.Save());
     EXPECT_EQ(ReadAll(_dir / "file"), "a file where a folder should be");
+}
+
+TEST(PrefStoreDefault, LivesInTheDataDirAndTheQuitHookSavesIt) {
+    engine::PrefStore::CloseDefault();
+    const auto file = engine::AppDirs::DataDir() / engine::PrefStore::kFileName;
+    std::error_code ec;
+    fs::remove(file, ec);
+    EXPECT_TRUE(engine::PrefStore::SaveDefault());  // nothing opened: nothing to do, no file made
+    EXPECT_FALSE(fs::exists(file));
+    engine::PrefStore::Default().SetInt("QuitHook", 11);
+    EXPECT_EQ(engine::PrefStore::Default().File(), file);
+    EXPECT_TRUE(engine::PrefStore::SaveDefault());
+    engine::PrefStore::CloseDefault();
+    EXPECT_EQ(engine::PrefStore::Default().GetInt("QuitHook"), 11);
+    engine::PrefStore::Default().DeleteKey("QuitHook");
+    engine::PrefStore::SaveDefault();
 }
 
 }  // namespace
