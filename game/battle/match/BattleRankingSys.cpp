@@ -5,7 +5,9 @@
 
 namespace game {
 
-BattleRankingSys::~BattleRankingSys() { Unsubscribe(); }
+BattleRankingSys::~BattleRankingSys() {
+    Unsubscribe();
+}
 
 void BattleRankingSys::BeginRank(const std::vector<RankEntrant>& diggers) {
     for (const auto& d : diggers) {

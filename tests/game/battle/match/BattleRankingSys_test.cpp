@@ -24,8 +24,8 @@ struct Digger {
 std::vector<RankEntrant> Entrants(std::vector<Digger*> diggers) {
     std::vector<RankEntrant> out;
     for (auto* d : diggers) {
-        out.push_back({d->PId, "n" + std::to_string(d->PId), d->Exp, d->IsRobot,
-                       &d->ExpChangedEvent, {}});
+        out.push_back(
+            {d->PId, "n" + std::to_string(d->PId), d->Exp, d->IsRobot, &d->ExpChangedEvent, {}});
     }
     return out;
 }

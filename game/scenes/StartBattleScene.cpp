@@ -1,0 +1,113 @@
+// Start scene: the stage digger follows the worn and the previewed skin; the start button loads
+// the loading scene.
+#include "game/scenes/StartBattleScene.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/progress/GameSys.h"
+#include "game/scenes/SceneNames.h"
+
+namespace game {
+
+void UIPlayerAnim::SetIdle(int idleIndex) {
+    _curIdleIndex = std::clamp(idleIndex, 0, IdleCnt - 1);
+}
+
+int UIPlayerAnim::SetIdleRandomly() {
+    SetIdle(RandomIdleIndex());
+    return _curIdleIndex;
+}
+
+int UIPlayerAnim::RandomIdleIndex() {
+    return engine::Engine::Get().Rng().Range(0, IdleCnt);
+}
+
+void StartBattleScene::Start() {
+    GameSys* gameSys = GameSys::Instance();
+    if (gameSys == nullptr) {
+        return;
+    }
+    Init(&gameSys->SkinSys(), &gameSys->MapSys());
+    gameSys->EnterStartScene();
+}
+
+void StartBattleScene::Init(SkinSys* skinSys, MapSys* mapSys) {
+    _skinSys = skinSys;
+    _mapSys = mapSys;
+    _skinSys->ChangedCurSkinEvent.Add(this, &StartBattleScene::OnChangeCurSkin);
+    _skinSys->ChangeCurShowSkinEvent.Add(this, &StartBattleScene::OnChangeCurShowSkin);
+    _skinSys->ChangeCurUISkinAnimIdleIndexEvent.Add(
+        this, &StartBattleScene::OnChangeCurUISkinAnimIdleIndex);
+    _mapSys->ChangedCurMapEvent.Add(this, &StartBattleScene::OnChangeCurMap);
+    SetPlayerSkin(_skinSys->CurSkinId());
+    if (engine::GameObject* go = PlayerGO()) {
+        go->AddComponent<UIPlayerAnim>()->Init();
+    }
+}
+
+engine::GameObject* StartBattleScene::PlayerGO() const {
+    return PlayerGOHandle.Get();
+}
+
+void StartBattleScene::SetPlayerSkin(int skinId) {
+    if (_skinSys == nullptr) {
+        return;
+    }
+    const SkinEntry* entry = nullptr;
+    const bool found = _skinSys->TryGetSkinEntry(skinId, entry);
+    std::string model;
+    _skinSys->TryGetSkinGo(skinId, model);
+    // The stage model stands where the old one stood, scaled for the stage; models are
+    // resolved by name when a renderer draws them.
+    engine::GameObject* old = PlayerGO();
+    engine::Transform* parent = old != nullptr ? old->GetTransform().Parent() : nullptr;
+    engine::GameObject* next =
+        engine::GameObject::Create(model.empty() ? std::string("Player") : model,
+                                   parent != nullptr ? &parent->GetGameObject() : nullptr);
+    if (old != nullptr) {
+        next->GetTransform().SetLocalPosition(old->GetTransform().LocalPosition());
+        next->GetTransform().SetLocalRotation(old->GetTransform().LocalRotation());
+        engine::Destroy(old);
+    } else {
+        next->GetTransform().SetParent(&GetTransform(), false);
+    }
+    const float scale = found && entry != nullptr ? entry->ScaleInStartScene : 1.0f;
+    next->GetTransform().SetLocalScale(glm::vec3(scale));
+    PlayerGOHandle = next;
+}
+
+void StartBattleScene::OnChangeCurUISkinAnimIdleIndex(int idleIndex) {
+    engine::GameObject* go = PlayerGO();
+    if (go == nullptr) {
+        return;
+    }
+    auto* anim = go->GetComponent<UIPlayerAnim>();
+    if (anim == nullptr) {
+        anim = go->AddComponent<UIPlayerAnim>();
+        anim->Init();
+    }
+    anim->SetIdle(idleIndex);
+}
+
+void StartBattleScene::StartBattle() {
+    engine::SceneManager::Load(kLoadingScene);
+}
+
+void StartBattleScene::Destroy() {
+    if (_mapSys != nullptr) {
+        _mapSys->ChangedCurMapEvent.Remove(this, &StartBattleScene::OnChangeCurMap);
+        _mapSys = nullptr;
+    }
+    if (_skinSys != nullptr) {
+        _skinSys->ChangedCurSkinEvent.Remove(this, &StartBattleScene::OnChangeCurSkin);
+        _skinSys->ChangeCurShowSkinEvent.Remove(this, &StartBattleScene::OnChangeCurShowSkin);
+        _skinSys->ChangeCurUISkinAnimIdleIndexEvent.Remove(
+            this, &StartBattleScene::OnChangeCurUISkinAnimIdleIndex);
+        _skinSys = nullptr;
+    }
+}
+
+}  // namespace game
