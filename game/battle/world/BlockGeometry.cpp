@@ -1,0 +1,342 @@
+// Block outline carving and mesh data: difference, thinning, top face, walls, seam covers.
+#include "game/battle/world/BlockGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "engine/core/Log.h"
+#include "game/battle/world/Triangulate.h"
+
+namespace game {
+
+namespace {
+
+constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+
+void Merge(SideCover& cover) {
+    if (cover.size() < 2) {
+        return;
+    }
+    std::sort(cover.begin(), cover.end());
+    size_t out = 0;
+    for (size_t i = 1; i < cover.size(); ++i) {
+        if (cover[i].first <= cover[out].second) {
+            cover[out].second = std::max(cover[out].second, cover[i].second);
+        } else {
+            cover[++out] = cover[i];
+        }
+    }
+    cover.resize(out + 1);
+}
+
+float ToWorld(double units) {
+    return static_cast<float>(units / VectorEx::Float2Int64);
+}
+
+}  // namespace
+
+void BlockGeometry::Init(const BlockSetup& setup, const PolygonList& born) {
+    _setup = setup;
+    XIdx = setup.XIdx;
+    ZIdx = setup.ZIdx;
+    const int64_t s = setup.BlockSizeScaled;
+    _size = s;
+    _minX = s * setup.XIdx;
+    _minZ = s * setup.ZIdx;
+    // Sides on the slab's outer edge are pushed outward so they count as carved edges and
+    // get walls; sides shared with a neighbour stay exact so seams are never thinned.
+    _simplify.Epsilon = setup.Epsilon;
+    _simplify.CurrentLowerPoint.X = setup.XIdx == 0 ? -s : _minX;
+    _simplify.CurrentLowerPoint.Y = setup.ZIdx == 0 ? -s : _minZ;
+    _simplify.CurrentUpperPoint.X = setup.XIdx + 1 == setup.XCnt ? s * (setup.XCnt + 1) : _minX + s;
+    _simplify.CurrentUpperPoint.Y = setup.ZIdx + 1 == setup.ZCnt ? s * (setup.ZCnt + 1) : _minZ + s;
+    _bornPolygons = born;
+    _polygons = born;
+    _isWaitingFill = false;
+    CurHoleOwnerPId = -1;
+    UpdateBoundsBox();
+    _outlineDirty = true;
+    _meshDirty = true;
+}
+
+void BlockGeometry::UpdateBoundsBox() {
+    if (_polygons.empty()) {
+        _box = {0, 0, 0, 0};
+        return;
+    }
+    _box = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const Polygon& poly : _polygons) {
+        for (const IntPoint& p : poly) {
+            _box.left = std::min(_box.left, p.X);
+            _box.right = std::max(_box.right, p.X);
+            _box.top = std::min(_box.top, p.Y);
+            _box.bottom = std::max(_box.bottom, p.Y);
+        }
+    }
+}
+
+BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
+                                                 const ClipperLib::IntRect& clipBox,
+                                                 ClipperLib::Clipper& clipper) {
+    // The clipper has no early-out; boxes that only touch cannot remove any area either.
+    if (_polygons.empty() || clipBox.right <= _box.left || clipBox.left >= _box.right ||
+        clipBox.bottom <= _box.top || clipBox.top >= _box.bottom) {
+        return CarveOutcome::Missed;
+    }
+    PolygonList result;
+    bool ok = false;
+    try {
+        clipper.Clear();
+        clipper.AddPaths(_polygons, ClipperLib::ptSubject, true);
+        clipper.AddPath(clip, ClipperLib::ptClip, true);
+        ok = clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
+                             ClipperLib::pftNonZero);
+    } catch (const std::exception& e) {
+        engine::Log().error("block ({}, {}): polygon difference threw: {}", XIdx, ZIdx, e.what());
+        ok = false;
+    }
+    clipper.Clear();
+    if (!ok) {
+        // An empty result here would wipe the block; keep the ground it had.
+        engine::Log().error("block ({}, {}): polygon difference failed, outline kept", XIdx, ZIdx);
+        return CarveOutcome::Failed;
+    }
+    if (result == _polygons) {
+        return CarveOutcome::Missed;
+    }
+    _polygons = std::move(result);
+    UpdateBoundsBox();
+    _outlineDirty = true;
+    _meshDirty = true;
+    return CarveOutcome::Changed;
+}
+
+void BlockGeometry::Refill() {
+    CurHoleOwnerPId = -1;
+    if (_polygons != _bornPolygons) {
+        _polygons = _bornPolygons;
+        UpdateBoundsBox();
+        _outlineDirty = true;
+        _meshDirty = true;
+    }
+}
+
+bool BlockGeometry::BeginCarveCycle() {
+    if (_isWaitingFill) {
+        return false;
+    }
+    _isWaitingFill = true;
+    return true;
+}
+
+int BlockGeometry::RebuildOutline() {
+    _chains.clear();
+    PolygonList kept;
+    kept.reserve(_polygons.size());
+    for (const Polygon& poly : _polygons) {
+        Polygon out = _simplify.Execute(poly, _chains);
+        if (!out.empty()) {
+            kept.push_back(std::move(out));
+        }
+    }
+    _polygons = std::move(kept);
+    UpdateBoundsBox();
+
+    std::array<SideCover, 4> cover;
+    const int64_t x0 = _minX;
+    const int64_t x1 = _minX + _size;
+    const int64_t z0 = _minZ;
+    const int64_t z1 = _minZ + _size;
+    for (const Polygon& poly : _polygons) {
+        const size_t n = poly.size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& a = poly[i];
+            const IntPoint& b = poly[(i + 1) % n];
+            if (a.X == b.X && (a.X == x0 || a.X == x1) && a.Y != b.Y) {
+                cover[a.X == x0 ? 0 : 1].emplace_back(std::min(a.Y, b.Y), std::max(a.Y, b.Y));
+            } else if (a.Y == b.Y && (a.Y == z0 || a.Y == z1) && a.X != b.X) {
+                cover[a.Y == z0 ? 2 : 3].emplace_back(std::min(a.X, b.X), std::max(a.X, b.X));
+            }
+        }
+    }
+    int changed = 0;
+    for (int s = 0; s < 4; ++s) {
+        Merge(cover[s]);
+        if (cover[s] != _cover[s]) {
+            changed |= 1 << s;
+            _cover[s] = std::move(cover[s]);
+        }
+    }
+    _outlineDirty = false;
+    _topDirty = true;
+    _meshDirty = true;
+    return changed;
+}
+
+void BlockGeometry::BuildTop() {
+    _topVertices.clear();
+    _topTriangles.clear();
+    bool hasHole = false;
+    for (const Polygon& poly : _polygons) {
+        if (SignedArea2(poly) < 0) {
+            hasHole = true;
+            break;
+        }
+    }
+    // Work in integer units held as doubles: orientation tests on them are exact.
+    _scratchPoints.clear();
+    _scratchTriangles.clear();
+    if (!hasHole) {
+        for (const Polygon& poly : _polygons) {
+            // Reversed so outer outlines run clockwise, which the ear clipper expects.
+            const int begin = static_cast<int>(_scratchPoints.size());
+            for (auto it = poly.rbegin(); it != poly.rend(); ++it) {
+                _scratchPoints.emplace_back(static_cast<double>(it->X), static_cast<double>(it->Y));
+            }
+            const int end = static_cast<int>(_scratchPoints.size());
+            const size_t mark = _scratchTriangles.size();
+            if (!Triangulate::EarClip(_scratchPoints, begin, end, _scratchTriangles)) {
+                _scratchTriangles.resize(mark);
+                std::vector<glm::dvec2> outline(_scratchPoints.begin() + begin,
+                                                _scratchPoints.begin() + end);
+                Triangulate::Sweep({std::span<const glm::dvec2>(outline)}, _scratchPoints,
+                                   _scratchTriangles);
+            }
+        }
+    } else {
+        // A hole that does not reach a side must open the top face: cover the ground between
+        // the outer outlines and their holes in one sweep.
+        std::vector<std::vector<glm::dvec2>> rings;
+        rings.reserve(_polygons.size());
+        for (const Polygon& poly : _polygons) {
+            auto& ring = rings.emplace_back();
+            ring.reserve(poly.size());
+            for (const IntPoint& p : poly) {
+                ring.emplace_back(static_cast<double>(p.X), static_cast<double>(p.Y));
+            }
+        }
+        std::vector<std::span<const glm::dvec2>> spans(rings.begin(), rings.end());
+        Triangulate::Sweep(spans, _scratchPoints, _scratchTriangles);
+    }
+    _topVertices.reserve(_scratchPoints.size());
+    for (const glm::dvec2& p : _scratchPoints) {
+        _topVertices.emplace_back(ToWorld(p.x), 0.0f, ToWorld(p.y));
+    }
+    _topTriangles = _scratchTriangles;
+    _topDirty = false;
+}
+
+void BlockGeometry::AddWall(glm::vec2 p, glm::vec2 q) {
+    const float depth = _setup.Depth;
+    const int j = static_cast<int>(_mesh.Vertices.size());
+    _mesh.Vertices.insert(
+        _mesh.Vertices.end(),
+        {{p.x, 0.0f, p.y}, {p.x, -depth, p.y}, {q.x, 0.0f, q.y}, {q.x, -depth, q.y}});
+    // The ground lies left of p→q, so the wall faces right, into the hole.
+    glm::vec3 n{q.y - p.y, 0.0f, -(q.x - p.x)};
+    const float len = std::sqrt(n.x * n.x + n.z * n.z);
+    if (len > 0) {
+        n /= len;
+    }
+    _mesh.Normals.insert(_mesh.Normals.end(), {n, n, n, n});
+    const glm::vec2 bottom = _setup.IsSurface ? glm::vec2(0.0f) : glm::vec2(0.0f, 1.0f);
+    _mesh.Uvs.insert(_mesh.Uvs.end(), {glm::vec2(0.0f), bottom, glm::vec2(0.0f), bottom});
+    _mesh.Triangles.insert(_mesh.Triangles.end(), {j, j + 2, j + 1, j + 2, j + 3, j + 1});
+    ++_mesh.WallCount;
+}
+
+void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbours) {
+    if (_outlineDirty) {
+        RebuildOutline();
+    }
+    if (_topDirty) {
+        BuildTop();
+    }
+    _mesh.Vertices.assign(_topVertices.begin(), _topVertices.end());
+    _mesh.Normals.assign(_topVertices.size(), kUp);
+    _mesh.Uvs.clear();
+    for (size_t j = 0; j < _topVertices.size(); ++j) {
+        if (_setup.IsSurface) {
+            _mesh.Uvs.emplace_back(_topVertices[j].x / _setup.TerrainWidth,
+                                   _topVertices[j].z / _setup.TerrainHeight);
+        } else {
+            _mesh.Uvs.push_back((j % 2 == 1) ? glm::vec2(1.0f) : glm::vec2(0.0f));
+        }
+    }
+    _mesh.Triangles.assign(_topTriangles.begin(), _topTriangles.end());
+    _mesh.TopIndexCount = static_cast<int>(_topTriangles.size());
+    _mesh.WallCount = 0;
+
+    for (const EdgeChain& chain : _chains) {
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            AddWall(chain[k], chain[k + 1]);
+        }
+    }
+
+    // Shared sides: blocks refill at different times, so wherever this block's ground meets
+    // a side the neighbour has no ground on, the wall belongs to this block.
+    const int64_t x0 = _minX;
+    const int64_t x1 = _minX + _size;
+    const int64_t z0 = _minZ;
+    const int64_t z1 = _minZ + _size;
+    for (const Polygon& poly : _polygons) {
+        const size_t n = poly.size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& a = poly[i];
+            const IntPoint& b = poly[(i + 1) % n];
+            int side = -1;
+            if (a.X == b.X && (a.X == x0 || a.X == x1) && a.Y != b.Y) {
+                side = a.X == x0 ? 0 : 1;
+            } else if (a.Y == b.Y && (a.Y == z0 || a.Y == z1) && a.X != b.X) {
+                side = a.Y == z0 ? 2 : 3;
+            }
+            if (side < 0 || neighbours[side] == nullptr) {
+                continue;
+            }
+            const bool alongZ = side < 2;
+            const int64_t from = alongZ ? a.Y : a.X;
+            const int64_t to = alongZ ? b.Y : b.X;
+            const int64_t lo = std::min(from, to);
+            const int64_t hi = std::max(from, to);
+            // Uncovered pieces of [lo, hi], in increasing order.
+            std::vector<std::pair<int64_t, int64_t>> pieces;
+            int64_t cursor = lo;
+            for (const auto& [c0, c1] : *neighbours[side]) {
+                if (c1 <= cursor) {
+                    continue;
+                }
+                if (c0 >= hi) {
+                    break;
+                }
+                if (c0 > cursor) {
+                    pieces.emplace_back(cursor, c0);
+                }
+                cursor = std::max(cursor, c1);
+                if (cursor >= hi) {
+                    break;
+                }
+            }
+            if (cursor < hi) {
+                pieces.emplace_back(cursor, hi);
+            }
+            const bool increasing = to > from;
+            auto point = [&](int64_t t) {
+                return alongZ ? VectorEx::ToVector2f(IntPoint(a.X, t))
+                              : VectorEx::ToVector2f(IntPoint(t, a.Y));
+            };
+            if (increasing) {
+                for (const auto& [u, v] : pieces) {
+                    AddWall(point(u), point(v));
+                }
+            } else {
+                for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+                    AddWall(point(it->second), point(it->first));
+                }
+            }
+        }
+    }
+    _meshDirty = false;
+}
+
+}  // namespace game

@@ -1,0 +1,246 @@
+// Block grid carving: shape validation, block range, per-block difference, deferred rebuild.
+#include "game/battle/world/TerrainGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace game {
+
+namespace {
+
+// Grids beyond this many blocks per side are authoring errors, not maps.
+constexpr int kMaxBlocksPerSide = 4096;
+
+bool Finite(glm::vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+// floor(v / size) pinned to [-1, limit] before the integer conversion.
+int FloorIndex(float v, float size, int limit) {
+    const double f = std::floor(static_cast<double>(v) / static_cast<double>(size));
+    return static_cast<int>(std::clamp(f, -1.0, static_cast<double>(limit)));
+}
+
+}  // namespace
+
+void TerrainGeometry::Gen(const TerrainSettings& settings) {
+    _settings = settings;
+    if (!(std::isfinite(_settings.BlockSize) && _settings.BlockSize > 0)) {
+        engine::Log().error("terrain: block size {} is not a positive number, using 1",
+                            _settings.BlockSize);
+        _settings.BlockSize = 1;
+    }
+    if (_settings.XCnt < 0 || _settings.XCnt > kMaxBlocksPerSide || _settings.ZCnt < 0 ||
+        _settings.ZCnt > kMaxBlocksPerSide) {
+        engine::Log().error("terrain: block counts {}x{} out of range, using 10x10", _settings.XCnt,
+                            _settings.ZCnt);
+        _settings.XCnt = 10;
+        _settings.ZCnt = 10;
+    }
+    if (!(std::isfinite(_settings.SimplifyEpsilonPercent) &&
+          _settings.SimplifyEpsilonPercent >= 0)) {
+        _settings.SimplifyEpsilonPercent = 0;
+    }
+    const float size = _settings.BlockSize;
+    _epsilon = VectorEx::ToInt64(_settings.SimplifyEpsilonPercent / 100.0f * size);
+    _xLength = static_cast<float>(_settings.XCnt) * size;
+    _zLength = static_cast<float>(_settings.ZCnt) * size;
+    _blockSizeScaled = VectorEx::ToInt64(size);
+
+    const int xCnt = _settings.XCnt;
+    const int zCnt = _settings.ZCnt;
+    _blocks.assign(static_cast<size_t>(xCnt) * zCnt, BlockGeometry{});
+    _dirtyFlag.assign(_blocks.size(), 0);
+    _dirty.clear();
+    const int64_t s = _blockSizeScaled;
+    for (int i = 0; i < xCnt; ++i) {
+        for (int j = 0; j < zCnt; ++j) {
+            BlockSetup setup;
+            setup.XIdx = i;
+            setup.ZIdx = j;
+            setup.XCnt = xCnt;
+            setup.ZCnt = zCnt;
+            setup.BlockSizeScaled = s;
+            setup.Epsilon = _epsilon;
+            setup.Depth = _settings.Depth;
+            setup.IsSurface = _settings.IsSurface;
+            setup.TerrainWidth = _xLength;
+            setup.TerrainHeight = _zLength;
+            const Polygon square{IntPoint(i * s, (j + 1) * s), IntPoint(i * s, j * s),
+                                 IntPoint((i + 1) * s, j * s), IntPoint((i + 1) * s, (j + 1) * s)};
+            const int index = i + j * xCnt;
+            _blocks[index].Init(setup, PolygonList{square});
+            MarkDirty(index);
+        }
+    }
+    std::vector<int> built;
+    RebuildDirty(built);
+}
+
+bool TerrainGeometry::BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
+                                   BlockRange& range) {
+    if (!Finite(bounds.LowerPoint) || !Finite(bounds.UpperPoint) || xCnt <= 0 || zCnt <= 0) {
+        return false;
+    }
+    range.I0 = std::max(0, FloorIndex(bounds.LowerPoint.x, blockSize, xCnt));
+    if (range.I0 > xCnt - 1) {
+        return false;
+    }
+    range.J0 = std::max(0, FloorIndex(bounds.LowerPoint.y, blockSize, zCnt));
+    if (range.J0 > zCnt - 1) {
+        return false;
+    }
+    // Floor, not truncation: an upper bound just left of or below the grid is off the grid.
+    const int i1 = FloorIndex(bounds.UpperPoint.x, blockSize, xCnt);
+    if (i1 < 0) {
+        return false;
+    }
+    const int j1 = FloorIndex(bounds.UpperPoint.y, blockSize, zCnt);
+    if (j1 < 0) {
+        return false;
+    }
+    range.I1 = std::min(xCnt - 1, i1);
+    range.J1 = std::min(zCnt - 1, j1);
+    return true;
+}
+
+void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
+                                  std::vector<int>& carved) {
+    const Polygon& vertices = clip.GetVertices();
+    if (vertices.size() < 3) {
+        engine::Log().warn("terrain: carve shape has {} points, nothing carved", vertices.size());
+        return;
+    }
+    const ClipBounds bounds = clip.GetBounds();
+    if (!Finite(bounds.LowerPoint) || !Finite(bounds.UpperPoint)) {
+        engine::Log().warn("terrain: carve shape bounds are not finite, nothing carved");
+        return;
+    }
+    const double area2 = SignedArea2(vertices);
+    if (std::fabs(area2) < Simplify::MinArea2) {
+        return;  // a flat shape removes nothing and marks no hole
+    }
+    BlockRange range;
+    if (!BlockRangeOf(bounds, _settings.BlockSize, _settings.XCnt, _settings.ZCnt, range)) {
+        return;
+    }
+    // One orientation for every shape, so non-zero fill always treats it as solid.
+    _clip.assign(vertices.begin(), vertices.end());
+    if (area2 < 0) {
+        std::reverse(_clip.begin(), _clip.end());
+    }
+    ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const IntPoint& p : _clip) {
+        box.left = std::min(box.left, p.X);
+        box.right = std::max(box.right, p.X);
+        box.top = std::min(box.top, p.Y);
+        box.bottom = std::max(box.bottom, p.Y);
+    }
+    const float size = _settings.BlockSize;
+    for (int i = range.I0; i <= range.I1; ++i) {
+        for (int j = range.J0; j <= range.J1; ++j) {
+            const glm::vec2 centre{(static_cast<float>(i) + 0.5f) * size,
+                                   (static_cast<float>(j) + 0.5f) * size};
+            if (!clip.CheckBlockOverlapping(centre, size)) {
+                continue;
+            }
+            const int index = i + j * _settings.XCnt;
+            BlockGeometry& block = _blocks[index];
+            if (block.Carve(_clip, box, _clipper) == BlockGeometry::CarveOutcome::Changed) {
+                MarkDirty(index);
+            }
+            block.DelayToFillSec = holeLifeTime;
+            block.CurHoleOwnerPId = pid;
+            block.CurHoleLvId = playerLvId;
+            carved.push_back(index);
+        }
+    }
+}
+
+void TerrainGeometry::Refill(int index) {
+    if (index < 0 || index >= BlockCount()) {
+        return;
+    }
+    BlockGeometry& block = _blocks[index];
+    block.EndCarveCycle();
+    block.Refill();
+    if (block.OutlineDirty()) {
+        MarkDirty(index);
+    }
+}
+
+void TerrainGeometry::MarkDirty(int index) {
+    if (!_dirtyFlag[index]) {
+        _dirtyFlag[index] = 1;
+        _dirty.push_back(index);
+    }
+}
+
+std::array<const SideCover*, 4> TerrainGeometry::NeighbourCovers(int x, int z) const {
+    // Each entry is the neighbour's side that faces this block.
+    const BlockGeometry* left = Block(x - 1, z);
+    const BlockGeometry* right = Block(x + 1, z);
+    const BlockGeometry* below = Block(x, z - 1);
+    const BlockGeometry* above = Block(x, z + 1);
+    return {left ? &left->Cover(BlockSide::XUpper) : nullptr,
+            right ? &right->Cover(BlockSide::XLower) : nullptr,
+            below ? &below->Cover(BlockSide::ZUpper) : nullptr,
+            above ? &above->Cover(BlockSide::ZLower) : nullptr};
+}
+
+void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
+    if (_dirty.empty()) {
+        return;
+    }
+    // Phase 1: thin outlines and refresh side covers. A changed cover changes the walls the
+    // neighbour owns along that side, so the neighbour joins this rebuild (walls only).
+    const size_t outlineCount = _dirty.size();
+    for (size_t k = 0; k < outlineCount; ++k) {
+        const int index = _dirty[k];
+        BlockGeometry& block = _blocks[index];
+        if (!block.OutlineDirty()) {
+            continue;
+        }
+        const int changedSides = block.RebuildOutline();
+        const int x = block.XIdx;
+        const int z = block.ZIdx;
+        // In BlockSide order.
+        const int neighbours[4][2] = {{x - 1, z}, {x + 1, z}, {x, z - 1}, {x, z + 1}};
+        for (int side = 0; side < 4; ++side) {
+            if ((changedSides & (1 << side)) == 0) {
+                continue;
+            }
+            const auto [nx, nz] = neighbours[side];
+            if (BlockGeometry* n = Block(nx, nz)) {
+                n->MarkWallsDirty();
+                MarkDirty(nx + nz * _settings.XCnt);
+            }
+        }
+    }
+    std::sort(_dirty.begin(), _dirty.end());
+    for (const int index : _dirty) {
+        BlockGeometry& block = _blocks[index];
+        block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
+        _dirtyFlag[index] = 0;
+        rebuilt.push_back(index);
+    }
+    _dirty.clear();
+}
+
+BlockGeometry* TerrainGeometry::Block(int x, int z) {
+    if (x < 0 || z < 0 || x >= _settings.XCnt || z >= _settings.ZCnt) {
+        return nullptr;
+    }
+    return &_blocks[x + z * _settings.XCnt];
+}
+
+const BlockGeometry* TerrainGeometry::Block(int x, int z) const {
+    if (x < 0 || z < 0 || x >= _settings.XCnt || z >= _settings.ZCnt) {
+        return nullptr;
+    }
+    return &_blocks[x + z * _settings.XCnt];
+}
+
+}  // namespace game

@@ -1,0 +1,87 @@
+// The block grid of one terrain layer without engine objects: builds the blocks, carves a
+// shape into the blocks it touches and rebuilds changed blocks (at most once per flush).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/battle/world/BlockGeometry.h"
+#include "game/battle/world/IClip.h"
+
+namespace game {
+
+struct TerrainSettings {
+    float BlockSize = 1;
+    float SimplifyEpsilonPercent = 0;
+    int XCnt = 10;
+    int ZCnt = 10;
+    float Depth = 1;
+    bool IsSurface = false;
+};
+
+// Inclusive range of block columns and rows a box may touch.
+struct BlockRange {
+    int I0 = 0;
+    int J0 = 0;
+    int I1 = -1;
+    int J1 = -1;
+};
+
+class TerrainGeometry {
+public:
+    TerrainGeometry() = default;
+    TerrainGeometry(const TerrainGeometry&) = delete;
+    TerrainGeometry& operator=(const TerrainGeometry&) = delete;
+
+    // Builds XCnt × ZCnt intact blocks; the block at column x, row z is at x + z × XCnt.
+    void Gen(const TerrainSettings& settings);
+
+    // Carves the shape out of every block it touches. Blocks that pass the shape's overlap
+    // test count as carved (owner set, life time stored) and are appended to `carved`, even
+    // when nothing of their outline was removed. Invalid shapes carve nothing.
+    void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
+                     std::vector<int>& carved);
+
+    // Restores the block's born outline; it is rebuilt by the next RebuildDirty.
+    void Refill(int index);
+
+    // Rebuilds every block whose outline or walls changed since the last call, each once;
+    // appends their indices to `rebuilt` in index order.
+    void RebuildDirty(std::vector<int>& rebuilt);
+
+    // Blocks a box touches, by floor of the coordinate over the block size; false when the
+    // box lies wholly off the grid (or is not finite).
+    static bool BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
+                             BlockRange& range);
+
+    // The block at column x, row z; null off the grid.
+    BlockGeometry* Block(int x, int z);
+    const BlockGeometry* Block(int x, int z) const;
+    BlockGeometry& At(int index) { return _blocks[index]; }
+    const BlockGeometry& At(int index) const { return _blocks[index]; }
+    int BlockCount() const { return static_cast<int>(_blocks.size()); }
+
+    const TerrainSettings& Settings() const { return _settings; }
+    int64_t BlockSizeScaled() const { return _blockSizeScaled; }
+    int64_t Epsilon() const { return _epsilon; }
+    float XLength() const { return _xLength; }
+    float ZLength() const { return _zLength; }
+
+private:
+    void MarkDirty(int index);
+    std::array<const SideCover*, 4> NeighbourCovers(int x, int z) const;
+
+    TerrainSettings _settings;
+    std::vector<BlockGeometry> _blocks;
+    std::vector<int> _dirty;       // indices with a pending rebuild, unsorted, unique
+    std::vector<char> _dirtyFlag;  // per block
+    ClipperLib::Clipper _clipper;
+    Polygon _clip;  // the current shape, counter-clockwise
+    int64_t _blockSizeScaled = 100000;
+    int64_t _epsilon = 0;
+    float _xLength = 0;
+    float _zLength = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/common.hpp>
+#include <limits>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "game/battle/world/DigShape.h"
+#include "game/battle/world/TerrainGeometry.h"
+
+namespace {
+
+using game::BlockGeometry;
+using game::ClipBounds;
+using game::IntPoint;
+using game::Polygon;
+using game::TerrainGeometry;
+using game::TerrainSettings;
+
+constexpr double kUnits = 100000.0;
+
+// A fixed outline that passes the overlap test for the blocks `accept` lets through.
+class FixedClip : public game::IClip {
+public:
+    explicit FixedClip(Polygon outline) : _outline(std::move(outline)) {
+        if (_outline.empty()) {
+            return;
+        }
+        _bounds.LowerPoint = glm::vec2(std::numeric_limits<float>::max());
+        _bounds.UpperPoint = glm::vec2(std::numeric_limits<float>::lowest());
+        for (const IntPoint& p : _outline) {
+            const glm::vec2 v = game::VectorEx::ToVector2f(p);
+            _bounds.LowerPoint = glm::min(_bounds.LowerPoint, v);
+            _bounds.UpperPoint = glm::max(_bounds.UpperPoint, v);
+        }
+    }
+    ClipBounds GetBounds() const override { return _bounds; }
+    const Polygon& GetVertices() const override { return _outline; }
+    bool CheckBlockOverlapping(glm::vec2 p, float) const override {
+        return !Only || (std::floor(p.x) == Only->x && std::floor(p.y) == Only->y);
+    }
+
+    ClipBounds _bounds;
+    std::optional<glm::vec2> Only;  // when set, only this block passes
+
+private:
+    Polygon _outline;
+};
+
+Polygon Disc(glm::vec2 centre, float radius, int n = 12) {
+    game::DigShape shape;
+    shape.DigRadius = radius;
+    shape.DigSegmentCnt = n;
+    shape.BuildVertices(centre);
+    return shape.GetVertices();
+}
+
+double Area(const game::PolygonList& polys) {
+    double sum = 0;
+    for (const Polygon& p : polys) {
+        sum += game::SignedArea2(p) / 2 / (kUnits * kUnits);
+    }
+    return sum;
+}
+
+double TopArea(const game::BlockMesh& mesh, bool& allUp) {
+    double sum = 0;
+    allUp = true;
+    for (int t = 0; t < mesh.TopIndexCount; t += 3) {
+        const glm::vec3 a = mesh.Vertices[mesh.Triangles[t]];
+        const glm::vec3 b = mesh.Vertices[mesh.Triangles[t + 1]];
+        const glm::vec3 c = mesh.Vertices[mesh.Triangles[t + 2]];
+        const double cross =
+            (double(b.x) - a.x) * (double(c.z) - a.z) - (double(b.z) - a.z) * (double(c.x) - a.x);
+        allUp = allUp && cross <= 1e-9;  // clockwise in x/z is facing +y
+        sum += -cross / 2;
+    }
+    return sum;
+}
+
+// Mesh invariants every block must keep, whatever was carved.
+void ExpectValidMesh(const BlockGeometry& block) {
+    const game::BlockMesh& mesh = block.Mesh();
+    ASSERT_EQ(mesh.Triangles.size() % 3, 0u);
+    ASSERT_EQ(mesh.Vertices.size(), mesh.Normals.size());
+    ASSERT_EQ(mesh.Vertices.size(), mesh.Uvs.size());
+    for (int idx : mesh.Triangles) {
+        ASSERT_GE(idx, 0);
+        ASSERT_LT(idx, static_cast<int>(mesh.Vertices.size()));
+    }
+    for (const glm::vec3& v : mesh.Vertices) {
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+    }
+    for (const Polygon& p : block.Polygons()) {
+        EXPECT_GE(p.size(), 3u);
+        EXPECT_FALSE(game::IsSliver(p));
+    }
+    bool up = false;
+    EXPECT_NEAR(TopArea(mesh, up), Area(block.Polygons()), 1e-5);
+    EXPECT_TRUE(up);
+}
+
+void Fresh(TerrainGeometry& terrain, int x = 10, int z = 10) {
+    TerrainSettings s;
+    s.XCnt = x;
+    s.ZCnt = z;
+    terrain.Gen(s);
+}
+
+TEST(TerrainGeometry, FreshTerrainHasSquaresWithWallsOnlyOnTheOuterEdge) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    ASSERT_EQ(terrain.BlockCount(), 100);
+    for (int x = 0; x < 10; ++x) {
+        for (int z = 0; z < 10; ++z) {
+            const BlockGeometry& b = *terrain.Block(x, z);
+            const int outerSides = (x == 0) + (x == 9) + (z == 0) + (z == 9);
+            EXPECT_EQ(b.Mesh().TopIndexCount, 6) << x << "," << z;
+            EXPECT_EQ(b.Mesh().WallCount, outerSides) << x << "," << z;
+            EXPECT_EQ(b.Mesh().Vertices.size(), 4u + 4u * outerSides);
+            ExpectValidMesh(b);
+        }
+    }
+    // The wall along x = 0 faces outward (−x).
+    const game::BlockMesh& corner = terrain.Block(0, 5)->Mesh();
+    EXPECT_FLOAT_EQ(corner.Normals[4].x, -1.0f);
+}
+
+TEST(TerrainGeometry, DiscInsideABlockOpensTheTopAndWallsFaceTheHole) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    const glm::vec2 centre{4.5f, 4.5f};
+    FixedClip clip(Disc(centre, 0.3f));
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 7, 3, 5.0f, carved);
+    ASSERT_EQ(carved, std::vector<int>{4 + 4 * 10});
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_EQ(rebuilt, std::vector<int>{44});  // no side cover changed: neighbours untouched
+
+    const BlockGeometry& b = *terrain.Block(4, 4);
+    EXPECT_EQ(b.CurHoleOwnerPId, 7);
+    EXPECT_EQ(b.CurHoleLvId, 3);
+    EXPECT_FLOAT_EQ(b.DelayToFillSec, 5.0f);
+    ASSERT_EQ(b.Polygons().size(), 2u);  // the square and the hole
+    const double disc = 12 / 2.0 * 0.3 * 0.3 * std::sin(2 * M_PI / 12);
+    // Truncation to integer units moves each point by at most 1e-5.
+    EXPECT_NEAR(Area(b.Polygons()), 1.0 - disc, 12 * 0.3 * 2e-5);
+    ExpectValidMesh(b);
+    bool up = false;
+    EXPECT_NEAR(TopArea(b.Mesh(), up), 1.0 - disc, 1e-4);
+
+    // Twelve walls, all inside the block, all facing the disc centre.
+    ASSERT_EQ(b.Mesh().WallCount, 12);
+    const auto& v = b.Mesh().Vertices;
+    for (size_t w = v.size() - 48; w < v.size(); w += 4) {
+        const glm::vec3 mid = (v[w] + v[w + 2]) * 0.5f;
+        const glm::vec3 n = b.Mesh().Normals[w];
+        const glm::vec3 toCentre{centre.x - mid.x, 0, centre.y - mid.z};
+        EXPECT_GT(n.x * toCentre.x + n.z * toCentre.z, 0) << "wall " << (w / 4);
+    }
+}
+
+TEST(TerrainGeometry, CarveAcrossASeamWallsOnlyTheCarvedEdges) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    FixedClip clip(Disc({5.0f, 4.5f}, 0.3f));  // centred on the seam x = 5
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    ASSERT_EQ(carved, (std::vector<int>{44, 45}));
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    for (int x : {4, 5}) {
+        const BlockGeometry& b = *terrain.Block(x, 4);
+        ExpectValidMesh(b);
+        ASSERT_EQ(b.Polygons().size(), 1u);
+        // The disc's points at −90° and 90° lie on the seam: six of its edges per side.
+        EXPECT_EQ(b.Mesh().WallCount, 6) << x;
+        const auto& v = b.Mesh().Vertices;
+        for (size_t w = v.size() - 4 * b.Mesh().WallCount; w < v.size(); ++w) {
+            EXPECT_LE(std::hypot(v[w].x - 5.0f, v[w].z - 4.5f), 0.3001f)
+                << "only the hole gets walls, block " << x;
+        }
+    }
+}
+
+TEST(TerrainGeometry, SharedSideGetsAWallWhereTheNeighbourHasNoGround) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    FixedClip clip(Disc({5.0f, 4.5f}, 0.3f));
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    // Block (4, 4) refills first; (5, 4) still has its half hole against the shared side.
+    terrain.Refill(44);
+    rebuilt.clear();
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_EQ(rebuilt, (std::vector<int>{44, 45}));
+    const BlockGeometry& refilled = *terrain.Block(4, 4);
+    EXPECT_EQ(refilled.Polygons(), refilled.BornPolygons());
+    EXPECT_EQ(refilled.CurHoleOwnerPId, -1);
+    EXPECT_EQ(refilled.CurHoleLvId, 1);
+    ASSERT_EQ(refilled.Mesh().WallCount, 1);
+    const auto& v = refilled.Mesh().Vertices;
+    const glm::vec3 p = v[v.size() - 4];
+    const glm::vec3 q = v[v.size() - 2];
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_FLOAT_EQ(q.x, 5.0f);
+    EXPECT_NEAR(std::fabs(p.z - q.z), 0.6, 1e-4);                    // the hole's chord on the seam
+    EXPECT_FLOAT_EQ(refilled.Mesh().Normals[v.size() - 4].x, 1.0f);  // facing the hole
+    // The other side of the seam builds no wall of its own there.
+    EXPECT_EQ(terrain.Block(5, 4)->Mesh().WallCount, 6);
+
+    terrain.Refill(45);
+    rebuilt.clear();
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_EQ(terrain.Block(4, 4)->Mesh().WallCount, 0);
+    EXPECT_EQ(terrain.Block(5, 4)->Mesh().WallCount, 0);
+}
+
+TEST(TerrainGeometry, CarveThatMissesTheOutlineCountsButRebuildsNothing) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    FixedClip first(Disc({4.5f, 4.5f}, 0.3f));
+    std::vector<int> carved;
+    terrain.ExecuteClip(first, 1, 1, 5.0f, carved);
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    // The same disc again, then a smaller one inside the hole: nothing left to remove.
+    FixedClip inside(Disc({4.5f, 4.5f}, 0.1f));
+    carved.clear();
+    terrain.ExecuteClip(first, 2, 2, 3.0f, carved);
+    terrain.ExecuteClip(inside, 3, 4, 2.0f, carved);
+    EXPECT_EQ(carved, (std::vector<int>{44, 44}));
+    EXPECT_EQ(terrain.Block(4, 4)->CurHoleOwnerPId, 3);
+    EXPECT_FLOAT_EQ(terrain.Block(4, 4)->DelayToFillSec, 2.0f);
+    rebuilt.clear();
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_TRUE(rebuilt.empty());
+}
+
+TEST(TerrainGeometry, CarveCycleStartsOnceUntilRefill) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    BlockGeometry& b = *terrain.Block(2, 2);
+    EXPECT_TRUE(b.BeginCarveCycle());
+    EXPECT_FALSE(b.BeginCarveCycle());
+    terrain.Refill(2 + 2 * 10);
+    EXPECT_FALSE(b.IsWaitingFill());
+    EXPECT_TRUE(b.BeginCarveCycle());
+}
+
+TEST(TerrainGeometry, BlockRangeUsesFloorAndStopsOffTheGrid) {
+    struct Case {
+        const char* name;
+        ClipBounds bounds;
+        bool inside;
+        game::BlockRange want;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"inside", {{2.2f, 3.7f}, {4.1f, 5.0f}}, true, {2, 3, 4, 5}},
+        {"just left of the grid", {{-0.9f, 2.0f}, {-0.1f, 3.0f}}, false, {}},
+        {"just below the grid", {{2.0f, -0.9f}, {3.0f, -0.2f}}, false, {}},
+        {"straddling the left edge", {{-0.5f, 2.0f}, {0.5f, 3.0f}}, true, {0, 2, 0, 3}},
+        {"beyond the far edge", {{10.0f, 2.0f}, {11.0f, 3.0f}}, false, {}},
+        {"covering everything", {{-100, -100}, {100, 100}}, true, {0, 0, 9, 9}},
+        {"huge", {{-1e30f, -1e30f}, {1e30f, 1e30f}}, true, {0, 0, 9, 9}},
+        {"not a number", {{nan, 0}, {1, 1}}, false, {}},
+        {"infinite", {{0, 0}, {inf, 1}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        game::BlockRange got;
+        ASSERT_EQ(TerrainGeometry::BlockRangeOf(c.bounds, 1.0f, 10, 10, got), c.inside) << c.name;
+        if (c.inside) {
+            EXPECT_EQ(got.I0, c.want.I0) << c.name;
+            EXPECT_EQ(got.J0, c.want.J0) << c.name;
+            EXPECT_EQ(got.I1, c.want.I1) << c.name;
+            EXPECT_EQ(got.J1, c.want.J1) << c.name;
+        }
+    }
+}
+
+TEST(TerrainGeometry, DegenerateShapesNeverCorruptBlocks) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Polygon outline;
+        size_t carvedBlocks;
+    };
+    const int64_t u = 100000;
+    const Case cases[] = {
+        {"no points", {}, 0},
+        {"two points", {{4 * u, 4 * u}, {5 * u, 5 * u}}, 0},
+        {"collinear", {{4 * u, 4 * u}, {45 * u / 10, 45 * u / 10}, {5 * u, 5 * u}}, 0},
+        {"repeated point", {{4 * u, 4 * u}, {4 * u, 4 * u}, {4 * u, 4 * u}, {4 * u, 4 * u}}, 0},
+        {"entirely outside", {{20 * u, 20 * u}, {21 * u, 20 * u}, {21 * u, 21 * u}}, 0},
+        {"just left of the grid", {{-9 * u / 10, u}, {-u / 10, u}, {-u / 10, 2 * u}}, 0},
+        // Leaves a sliver 2e-5 wide along the block's top side.
+        {"leaves a sliver",
+         {{4 * u - 10, 4 * u - 10},
+          {5 * u + 10, 4 * u - 10},
+          {5 * u + 10, 5 * u - 2},
+          {4 * u - 10, 5 * u - 2}},
+         6},
+        {"repeated and collinear points",
+         {{4 * u, 4 * u},
+          {4 * u, 4 * u},
+          {43 * u / 10, 4 * u},
+          {46 * u / 10, 4 * u},
+          {46 * u / 10, 46 * u / 10},
+          {46 * u / 10, 46 * u / 10},
+          {4 * u, 46 * u / 10}},
+         1},
+    };
+    for (const Case& c : cases) {
+        TerrainGeometry terrain;
+        Fresh(terrain);
+        FixedClip clip(c.outline);
+        std::vector<int> carved;
+        terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        EXPECT_EQ(carved.size(), c.carvedBlocks) << c.name;
+        std::vector<int> rebuilt;
+        terrain.RebuildDirty(rebuilt);
+        for (int i = 0; i < terrain.BlockCount(); ++i) {
+            SCOPED_TRACE(c.name);
+            ExpectValidMesh(terrain.At(i));
+        }
+    }
+    // Non-finite bounds: nothing carved, a clear log line.
+    engine::LogCapture log;
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    FixedClip clip(Disc({4.5f, 4.5f}, 0.3f));
+    clip._bounds.LowerPoint.x = nan;
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    EXPECT_TRUE(carved.empty());
+    EXPECT_EQ(log.Count("terrain: carve shape bounds are not finite, nothing carved"), 1);
+}
+
+TEST(TerrainGeometry, WholeBlockCarvedAwayLeavesAnEmptyMesh) {
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    FixedClip clip(Disc({4.5f, 4.5f}, 2.0f));
+    clip.Only = glm::vec2(4, 4);
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    const BlockGeometry& b = *terrain.Block(4, 4);
+    EXPECT_TRUE(b.Polygons().empty());
+    EXPECT_TRUE(b.Mesh().Empty());
+    // Its neighbours now face a missing block: each builds one wall along the shared side.
+    EXPECT_EQ(rebuilt, (std::vector<int>{34, 43, 44, 45, 54}));
+    for (int n : {34, 43, 45, 54}) {
+        EXPECT_EQ(terrain.At(n).Mesh().WallCount, 1) << n;
+    }
+    terrain.Refill(44);
+    rebuilt.clear();
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_EQ(b.Polygons(), b.BornPolygons());
+    EXPECT_EQ(b.Mesh().TopIndexCount, 6);
+    for (int n : {34, 43, 45, 54}) {
+        EXPECT_EQ(terrain.At(n).Mesh().WallCount, 0) << n;
+    }
+}
+
+TEST(TerrainGeometry, FailedDifferenceKeepsTheOldOutline) {
+    engine::LogCapture log;
+    TerrainGeometry terrain;
+    Fresh(terrain);
+    // Coordinates beyond the clipper's range make it refuse the operation.
+    const int64_t huge = INT64_C(0x4000000000000000);
+    FixedClip clip({{-huge, -huge}, {huge, -huge}, {huge, huge}, {-huge, huge}});
+    clip._bounds = {{4.2f, 4.2f}, {4.8f, 4.8f}};
+    std::vector<int> carved;
+    terrain.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    EXPECT_EQ(carved, std::vector<int>{44});
+    const BlockGeometry& b = *terrain.Block(4, 4);
+    EXPECT_EQ(b.Polygons(), b.BornPolygons());
+    EXPECT_TRUE(log.Contains("polygon difference failed, outline kept"));
+    std::vector<int> rebuilt;
+    terrain.RebuildDirty(rebuilt);
+    EXPECT_TRUE(rebuilt.empty());
+}
+
+}  // namespace
