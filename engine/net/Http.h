@@ -1,0 +1,40 @@
+// Blocking HTTPS GET on libcurl with the safety settings every caller gets: certificate checks
+// always on, connect and total time-outs, a low-speed abort, a body cap, https only (plain http
+// only to a loopback address, and only when the caller allows it), a redirect cap.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace engine::net {
+
+struct HttpRequest {
+    std::string Url;
+    long TimeoutMs = 10000;        // whole exchange, redirects included
+    long ConnectTimeoutMs = 5000;  // per connection
+    size_t MaxBodyBytes = 64 * 1024;
+    int MaxRedirects = 3;
+    std::string UserAgent;
+    std::string Cookies;  // "name=value; name2=value2", sent as given
+    // Extra trust anchors (PEM). Empty: the system's CA bundle.
+    std::string CaFile;
+    // Plain http to 127.0.0.0/8 or ::1; for test peers only.
+    bool AllowLoopbackHttp = false;
+    bool UseHttp10 = false;
+};
+
+struct HttpResponse {
+    bool Ok = false;   // a 2xx answer within every limit
+    long Status = 0;   // last HTTP status seen, 0 when none
+    std::string Body;  // empty unless Ok
+    std::string Error;
+    std::string FinalUrl;
+};
+
+HttpResponse HttpGet(const HttpRequest& request);
+
+// Whether `url` may be fetched at all: https anywhere, http only to a loopback literal when
+// `allowLoopbackHttp`. `why` receives the reason for a refusal.
+bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* why);
+
+}  // namespace engine::net

@@ -1,0 +1,114 @@
+// The trusted clock: learns UTC from an SNTP server (HTTPS endpoint as fallback) and extrapolates
+// it with the monotonic real-time counter, so moving the device clock does not move it. The
+// heartbeat repeats the query on a worker thread and reports to listeners on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/nettime/NTPSynchronizer.h"
+#include "game/nettime/NTPTypes.h"
+
+namespace game {
+
+// Where the clock reads real time and the device clock; tests put fixed values here.
+struct NetTimeClock {
+    std::function<int64_t()> RealtimeMs;    // monotonic ms since start; thread-safe
+    std::function<int64_t()> DeviceUnixMs;  // the device's (untrusted) UTC clock
+    static NetTimeClock System();
+};
+
+// Trust settings of the HTTPS fallback.
+struct HttpTimeTrust {
+    std::string CaFile;
+    bool AllowLoopbackHttp = false;
+};
+
+class NTPMgr {
+public:
+    static constexpr int C_NTPSyncInterval = 20;
+    static constexpr const char* DefaultUserAgent =
+        "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 1.1.4322; .NET CLR "
+        "2.0.50727)";
+    // Bodies of the time endpoint are tiny; anything larger is refused unread.
+    static constexpr size_t MaxHttpBodyBytes = 64 * 1024;
+
+    using NTPHeartbeatCallBack = std::function<void(int64_t curSvrTSec)>;
+    using HeartbeatHandle = uint64_t;
+
+    explicit NTPMgr(NetTimeSettings settings = {}, NetTimeClock clock = NetTimeClock::System(),
+                    NTPSynchronizer::ReachabilityProbe reachable = {});
+    // Stops the heartbeat's worker before anything it could touch goes away.
+    ~NTPMgr();
+    NTPMgr(const NTPMgr&) = delete;
+    NTPMgr& operator=(const NTPMgr&) = delete;
+
+    // The process-wide clock, created on first access.
+    static NTPMgr& Instance();
+    static bool HasInstance();
+    static void DestroyInstance();
+
+    void SetSettings(NetTimeSettings settings);
+    const NetTimeSettings& Settings() const { return _settings; }
+
+    void StartHearbeat() { _isWork = true; }
+    void StopHearbeat() { _isWork = false; }
+    bool IsHeartbeatOn() const { return _isWork; }
+    HeartbeatHandle AddHearbeatCallBack(NTPHeartbeatCallBack handler);
+    void RemoveHearbeatCallBack(HeartbeatHandle handle);
+    // Restarts the wait before the next background query (it starts no query itself).
+    void SyncImmediately() { _syncWaitedTime = 0; }
+
+    // Per-frame heartbeat step with the frame's unscaled duration. Main thread.
+    void Update(float unscaledDeltaTime);
+
+    // Blocking synchronisation: SNTP, then the HTTPS endpoint. `callback(isOk)` runs before
+    // this returns.
+    void DoSyncSessionDirect(const std::function<void(bool)>& callback);
+    // Which source the last direct synchronisation used: "sntp", "https" or "none".
+    const std::string& LastDirectSource() const { return _lastDirectSource; }
+
+    int64_t GetCurNTPTimeStampSec() const;
+    DateTime GetCurNTPDateTime() const;
+    // Trusted time on the device zone's wall clock, with the zone offset in force at that
+    // instant (daylight saving included).
+    LocalDateTime GetNTPDateTimeLocalZone() const;
+    int64_t GetNTPTimeStampSecLocalZone() const;
+    // Seconds left in the local day, counting the current second (23:59:59 gives 1).
+    int64_t GetNTPDateTimeLocalZoneAmSpanSec() const;
+    // Time left until 23:59:59 of the local day, "hh:mm:ss".
+    std::string GetNTPDateTimeLocalZoneAmSpanStr() const;
+    void AddSvrTime(int64_t scends);
+
+    const NTPTimeInfo& CurTimeInfo() const { return _curTimeInfo; }
+
+    using HttpTrust = HttpTimeTrust;
+    // Blocking GET; the trimmed body, or empty on any failure (logged).
+    static std::string SyncGetHttpResponse(const std::string& url, int timeout,
+                                           const std::string& userAgent = {},
+                                           const std::string& cookies = {},
+                                           const HttpTrust& trust = {});
+
+private:
+    NTPSynchronizer::Options SynchronizerOptions() const;
+    void SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTimeStamp);
+    void RaiseHeartbeat(int64_t curSvrTSec);
+    bool TryHttpFallback();
+
+    NetTimeSettings _settings;
+    NetTimeClock _clock;
+    NTPSynchronizer::ReachabilityProbe _reachable;
+    std::unique_ptr<NTPSynchronizer> _synchronizer;
+    NTPTimeInfo _curTimeInfo;
+    float _syncWaitedTime = 0;
+    bool _isWork = false;
+    std::vector<std::pair<HeartbeatHandle, NTPHeartbeatCallBack>> _heartbeatEvent;
+    HeartbeatHandle _nextHandle = 1;
+    std::string _lastDirectSource = "none";
+};
+
+}  // namespace game

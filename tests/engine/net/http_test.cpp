@@ -1,0 +1,104 @@
+// HTTPS GET against a real nginx on loopback: trust, limits, redirects and scheme rules.
+#include "engine/net/Http.h"
+
+#include <gtest/gtest.h>
+
+#include "support/NetPeers.h"
+
+namespace engine::net {
+namespace {
+
+class HttpTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { _nginx = new testpeers::NginxPeer(); }
+    static void TearDownTestSuite() {
+        delete _nginx;
+        _nginx = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(_nginx->Error().empty()) << _nginx->Error(); }
+
+    HttpRequest Request(const std::string& url) const {
+        HttpRequest r;
+        r.Url = url;
+        r.CaFile = _nginx->CaFile();
+        r.TimeoutMs = 5000;
+        return r;
+    }
+
+    static testpeers::NginxPeer* _nginx;
+};
+
+testpeers::NginxPeer* HttpTest::_nginx = nullptr;
+
+TEST_F(HttpTest, TrustedEndpointAnswers) {
+    auto request = Request(_nginx->HttpsBase() + "/v1/now");
+    request.UserAgent = "valdrix-test";
+    request.Cookies = "a=1";
+    for (bool http10 : {false, true}) {
+        request.UseHttp10 = http10;
+        const auto r = HttpGet(request);
+        EXPECT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Status, 200);
+        EXPECT_NE(r.Body.find("\"CurrentTime\":"), std::string::npos) << r.Body;
+    }
+}
+
+TEST_F(HttpTest, RefusedAnswers) {
+    struct Case {
+        const char* Name;
+        std::string Url;
+        bool WithCa;
+        const char* ErrorPart;
+    };
+    const Case cases[] = {
+        {"test CA not trusted", _nginx->HttpsBase() + "/v1/now", false, "certificate"},
+        {"certificate of another CA", _nginx->UntrustedBase() + "/v1/now", true, "certificate"},
+        {"body over the cap", _nginx->HttpsBase() + "/big/v1/now", true, "larger than"},
+        {"error status", _nginx->HttpsBase() + "/status500/v1/now", true, "500"},
+        {"four redirects", _nginx->HttpsBase() + "/r4/v1/now", true, "redirects"},
+        {"redirect to plain http", _nginx->HttpsBase() + "/tohttp/v1/now", true, "https only"},
+        {"plain http to loopback", _nginx->HttpBase() + "/v1/now", true, "https only"},
+        {"plain http elsewhere", "http://example.com/v1/now", true, "https only"},
+        {"other scheme", "ftp://127.0.0.1/v1/now", true, "https only"},
+        {"not a URL", "::nonsense", true, "URL"},
+    };
+    for (const auto& c : cases) {
+        auto request = Request(c.Url);
+        if (!c.WithCa) {
+            request.CaFile.clear();
+        }
+        const auto r = HttpGet(request);
+        EXPECT_FALSE(r.Ok) << c.Name;
+        EXPECT_TRUE(r.Body.empty()) << c.Name;
+        EXPECT_NE(r.Error.find(c.ErrorPart), std::string::npos) << c.Name << ": " << r.Error;
+    }
+}
+
+TEST_F(HttpTest, ThreeRedirectsAreFollowed) {
+    const auto r = HttpGet(Request(_nginx->HttpsBase() + "/r3/v1/now"));
+    EXPECT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.FinalUrl, _nginx->HttpsBase() + "/v1/now");
+}
+
+TEST_F(HttpTest, LoopbackHttpOnlyWhenAllowed) {
+    auto request = Request(_nginx->HttpBase() + "/v1/now");
+    request.AllowLoopbackHttp = true;
+    EXPECT_TRUE(HttpGet(request).Ok);
+    std::string why;
+    EXPECT_FALSE(IsAllowedUrl("http://example.com/", true, &why));
+    EXPECT_FALSE(IsAllowedUrl("http://127.0.0.1.example.com/", true, &why));
+    EXPECT_TRUE(IsAllowedUrl("http://[::1]:8080/", true, &why));
+    EXPECT_TRUE(IsAllowedUrl("HTTPS://example.com/", false, &why));
+}
+
+TEST_F(HttpTest, SilentServerTimesOut) {
+    testpeers::SilentTcpPeer silent;
+    auto request = Request("https://127.0.0.1:" + std::to_string(silent.Port()) + "/v1/now");
+    request.TimeoutMs = 500;
+    const auto r = HttpGet(request);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("imed out"), std::string::npos) << r.Error;
+}
+
+}  // namespace
+}  // namespace engine::net

@@ -1,0 +1,209 @@
+// SNTP queries against hostile scripted peers and a real chronyd; the worker thread's hand-over.
+#include "game/nettime/NTPSynchronizer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "game/nettime/SntpPacket.h"
+#include "support/NetPeers.h"
+
+namespace game {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int64_t SystemMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A well-formed answer to `request` carrying the current time; cases then spoil one field.
+Bytes GoodReply(const Bytes& request) {
+    Bytes r(48, 0);
+    r[0] = 0x24;  // leap 0, version 4, mode 4
+    r[1] = 2;
+    if (request.size() >= 48) {
+        std::copy(request.begin() + 40, request.begin() + 48, r.begin() + 24);
+    }
+    const uint64_t ntp = static_cast<uint64_t>(SystemMs() / 1000 + SntpPacket::UnixEpochNtpSeconds);
+    for (int i = 0; i < 4; ++i) {
+        r[40 + i] = static_cast<uint8_t>(ntp >> (24 - 8 * i));
+    }
+    return r;
+}
+
+NTPSynchronizer::Options At(uint16_t port, int timeoutMs = 1000) {
+    return {"127.0.0.1", port, timeoutMs};
+}
+
+struct Outcome {
+    bool Ok = false;
+    DateTime Time{};
+};
+
+Outcome QueryDirect(NTPSynchronizer& sync) {
+    Outcome out;
+    sync.DoWork([&](bool ok, DateTime t) {
+        out.Ok = ok;
+        out.Time = t;
+    });
+    return out;
+}
+
+TEST(NTPSynchronizer, HostileRepliesAreRefused) {
+    struct Case {
+        const char* Name;
+        std::function<Bytes(const Bytes&)> Make;
+        int DelayMs = 0;
+    };
+    auto spoil = [](std::function<void(Bytes&)> f) {
+        return [f](const Bytes& req) {
+            Bytes r = GoodReply(req);
+            f(r);
+            return r;
+        };
+    };
+    auto kiss = [&](const char* code) {
+        return spoil([code](Bytes& r) {
+            r[1] = 0;
+            std::copy(code, code + 4, r.begin() + 12);
+        });
+    };
+    const Case cases[] = {
+        {"empty", [](const Bytes&) { return Bytes{}; }},
+        {"47 bytes", spoil([](Bytes& r) { r.resize(47); })},
+        {"49 bytes", spoil([](Bytes& r) { r.push_back(0); })},
+        {"mode 3 (an echo of our request)", [](const Bytes& req) { return req; }},
+        {"mode 5", spoil([](Bytes& r) { r[0] = (r[0] & 0xF8) | 5; })},
+        {"version 0", spoil([](Bytes& r) { r[0] = (r[0] & 0xC7) | (0 << 3); })},
+        {"version 5", spoil([](Bytes& r) { r[0] = (r[0] & 0xC7) | (5 << 3); })},
+        {"version 6", spoil([](Bytes& r) { r[0] = (r[0] & 0xC7) | (6 << 3); })},
+        {"version 7", spoil([](Bytes& r) { r[0] = (r[0] & 0xC7) | (7 << 3); })},
+        {"leap 3", spoil([](Bytes& r) { r[0] |= 0xC0; })},
+        {"stratum 0", spoil([](Bytes& r) { r[1] = 0; })},
+        {"stratum 16", spoil([](Bytes& r) { r[1] = 16; })},
+        {"kiss RATE", kiss("RATE")},
+        {"kiss DENY", kiss("DENY")},
+        {"kiss RSTR", kiss("RSTR")},
+        {"transmit 0", spoil([](Bytes& r) { std::fill(r.begin() + 40, r.end(), 0); })},
+        {"originate mismatch", spoil([](Bytes& r) { r[31] ^= 1; })},
+        {"reply after the time-out", GoodReply, 400},
+    };
+    for (const auto& c : cases) {
+        testpeers::ScriptedSntpPeer peer(c.Make, c.DelayMs);
+        ASSERT_NE(peer.Port(), 0);
+        NTPSynchronizer sync(At(peer.Port(), 200));
+        engine::LogCapture log;
+        const auto out = QueryDirect(sync);
+        EXPECT_FALSE(out.Ok) << c.Name;
+        EXPECT_EQ(out.Time, DateTime{}) << c.Name;
+        EXPECT_EQ(log.Count("NTPSynchronizer Exception!"), 1) << c.Name;
+        EXPECT_EQ(peer.Requests(), 1) << c.Name;
+    }
+}
+
+TEST(NTPSynchronizer, RequestsAreFreshZeroedPacketsWithANewNonce) {
+    std::vector<Bytes> seen;
+    std::mutex m;
+    testpeers::ScriptedSntpPeer peer([&](const Bytes& req) {
+        std::lock_guard lock(m);
+        seen.push_back(req);
+        return GoodReply(req);
+    });
+    NTPSynchronizer sync(At(peer.Port()));
+    EXPECT_TRUE(QueryDirect(sync).Ok);
+    EXPECT_TRUE(QueryDirect(sync).Ok);
+    std::lock_guard lock(m);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& req : seen) {
+        ASSERT_EQ(req.size(), 48u);
+        EXPECT_EQ(req[0], 0x1B);
+        EXPECT_TRUE(
+            std::all_of(req.begin() + 1, req.begin() + 40, [](uint8_t b) { return b == 0; }));
+    }
+    EXPECT_FALSE(std::equal(seen[0].begin() + 40, seen[0].end(), seen[1].begin() + 40));
+}
+
+TEST(NTPSynchronizer, ChronyAnswerIsAcceptedAndCloseToTheSystemClock) {
+    testpeers::ChronyPeer chrony;
+    ASSERT_TRUE(chrony.Error().empty()) << chrony.Error();
+    NTPSynchronizer sync(At(chrony.Port(), 3000));
+    const int64_t before = SystemMs();
+    const auto out = QueryDirect(sync);
+    ASSERT_TRUE(out.Ok);
+    const int64_t got = out.Time.time_since_epoch().count();
+    EXPECT_LT(std::abs(got - before), 1000) << got << " vs " << before;
+}
+
+// Drives the worker until it publishes a final state.
+NTPSynchronizerState WaitForFinal(NTPSynchronizer& sync) {
+    for (int i = 0; i < 1000 && sync.CurState() == NTPSynchronizerState::Working; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return sync.TakeFinalState();
+}
+
+TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
+    testpeers::ScriptedSntpPeer good(GoodReply);
+    std::atomic<int64_t> clock{5000};
+    NTPSynchronizer sync(
+        At(good.Port()), [&] { return clock.load(); }, [] { return true; });
+    std::atomic<int> ended{0};
+    sync.DoWorkWithThread([&] { ++ended; });
+    EXPECT_EQ(WaitForFinal(sync), NTPSynchronizerState::Succeed);
+    EXPECT_EQ(sync.CurState(), NTPSynchronizerState::None);
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_EQ(sync.RspReceivedMs(), 5000);
+    EXPECT_LT(std::abs(sync.RspUTCDT().time_since_epoch().count() - SystemMs()), 1000);
+
+    // A second request while one runs is answered at once and starts nothing.
+    testpeers::ScriptedSntpPeer slow(GoodReply, 300);
+    NTPSynchronizer busy(At(slow.Port()), {}, [] { return true; });
+    busy.DoWorkWithThread(nullptr);
+    int refused = 0;
+    busy.DoWorkWithThread([&] { ++refused; });
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(WaitForFinal(busy), NTPSynchronizerState::Succeed);
+    EXPECT_EQ(slow.Requests(), 1);
+}
+
+TEST(NTPSynchronizer, FailuresAndNoNetworkAreFinalStates) {
+    testpeers::ScriptedSntpPeer bad([](const Bytes&) { return Bytes{}; });
+    NTPSynchronizer failing(At(bad.Port(), 200), {}, [] { return true; });
+    engine::LogCapture log;
+    failing.DoWorkWithThread(nullptr);
+    EXPECT_EQ(WaitForFinal(failing), NTPSynchronizerState::Failed);
+    EXPECT_EQ(log.Count("NTPSynchronizer Exception!NTPSynchronizer Recv Error"), 1);
+    // Taking the state again finds nothing to report: one failure is reported once.
+    EXPECT_EQ(failing.TakeFinalState(), NTPSynchronizerState::None);
+
+    NTPSynchronizer offline(At(bad.Port()), {}, [] { return false; });
+    offline.DoWorkWithThread(nullptr);
+    EXPECT_EQ(offline.TakeFinalState(), NTPSynchronizerState::NetNotReachable);
+    EXPECT_EQ(bad.Requests(), 1);
+}
+
+TEST(NTPSynchronizer, DestroyingStopsAWaitingWorkerPromptly) {
+    // A peer that swallows requests: the worker would wait its whole minute-long time-out.
+    testpeers::ScriptedSntpPeer mute(GoodReply, 60000);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        NTPSynchronizer sync(At(mute.Port(), 60000), {}, [] { return true; });
+        sync.DoWorkWithThread(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(sync.CurState(), NTPSynchronizerState::Working);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST(NTPSynchronizer, SwapEndianReversesTheLow32Bits) {
+    EXPECT_EQ(NTPSynchronizer::SwapEndian(0x11223344u), 0x44332211u);
+    EXPECT_EQ(NTPSynchronizer::SwapEndian(0x000000FFu), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,327 @@
+// Start-up and shut-down of the loopback peers used by the network tests.
+#include "support/NetPeers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace testpeers {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) {
+        _path = pattern;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!_path.empty()) {
+        fs::remove_all(_path, ec);
+    }
+}
+
+uint16_t FreePort(bool udp) {
+    const int fd = ::socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& logFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void StopProcess(pid_t pid) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+namespace {
+
+bool Exited(pid_t pid) {
+    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+bool RunQuiet(const std::string& command, const fs::path& log) {
+    return std::system((command + " >>" + log.string() + " 2>&1").c_str()) == 0;
+}
+
+bool TcpAccepts(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// One bare SNTP exchange, to know when chronyd is serving.
+bool SntpAnswers(uint16_t port) {
+    const auto found = engine::net::LookupHost("127.0.0.1", port);
+    engine::net::UdpSocket socket;
+    std::string error;
+    if (found.Addresses.empty() || !socket.Connect(found.Addresses.front(), &error)) {
+        return false;
+    }
+    uint8_t request[48] = {0x1B};
+    request[47] = 1;
+    uint8_t reply[64];
+    return socket.Send(request, &error) && socket.Receive(reply, 200).Size == 48;
+}
+
+}  // namespace
+
+ChronyPeer::ChronyPeer() {
+    if (!fs::exists("/usr/sbin/chronyd")) {
+        _error = "/usr/sbin/chronyd is missing (scripts/install-deps installs chrony)";
+        return;
+    }
+    _port = FreePort(true);
+    const fs::path dir = _dir.Path();
+    std::ofstream(dir / "chrony.conf") << "port " << _port << "\n"
+                                       << "bindaddress 127.0.0.1\n"
+                                       << "allow 127.0.0.1\n"
+                                       << "local stratum 10\n"
+                                       << "cmdport 0\n"
+                                       << "driftfile " << (dir / "drift").string() << "\n"
+                                       << "pidfile " << (dir / "chronyd.pid").string() << "\n";
+    std::vector<std::string> argv = {"/usr/sbin/chronyd", "-f", (dir / "chrony.conf").string(),
+                                     "-x", "-d"};
+    // As root chronyd would switch to its own system user; stay who we are.
+    if (::geteuid() == 0) {
+        argv.insert(argv.end(), {"-u", "root"});
+    }
+    _pid = Spawn(argv, dir / "chronyd.log");
+    for (int i = 0; i < 100 && _pid > 0; ++i) {
+        if (Exited(_pid)) {
+            _pid = -1;
+            break;
+        }
+        if (SntpAnswers(_port)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    _error = "chronyd did not start: " + ReadFile(dir / "chronyd.log");
+}
+
+ChronyPeer::~ChronyPeer() {
+    StopProcess(_pid);
+}
+
+NginxPeer::NginxPeer() {
+    if (!fs::exists("/usr/sbin/nginx") || !fs::exists("/usr/bin/openssl")) {
+        _error = "/usr/sbin/nginx or /usr/bin/openssl is missing (scripts/install-deps)";
+        return;
+    }
+    const fs::path dir = _dir.Path();
+    const fs::path log = dir / "setup.log";
+    const std::string d = dir.string();
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    std::ofstream(dir / "san.cnf") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+                                   << "basicConstraints=CA:FALSE\n";
+    // A test CA and a server certificate signed by it; a second, untrusted CA and its own.
+    const bool made = RunQuiet("openssl req -x509" + ec + " -keyout " + d + "/ca.key -out " + d +
+                                   "/ca.crt -days 2 -subj '/CN=valdrix test CA'",
+                               log) &&
+                      RunQuiet("openssl req" + ec + " -keyout " + d + "/server.key -out " + d +
+                                   "/server.csr -subj '/CN=127.0.0.1'",
+                               log) &&
+                      RunQuiet("openssl x509 -req -in " + d + "/server.csr -CA " + d +
+                                   "/ca.crt -CAkey " + d + "/ca.key -CAcreateserial -out " + d +
+                                   "/server.crt -days 2 -extfile " + d + "/san.cnf",
+                               log) &&
+                      RunQuiet("openssl req -x509" + ec + " -keyout " + d + "/rogue.key -out " + d +
+                                   "/rogue.crt -days 2 -subj '/CN=127.0.0.1' -addext "
+                                   "'subjectAltName=IP:127.0.0.1'",
+                               log);
+    if (!made) {
+        _error = "openssl failed: " + ReadFile(log);
+        return;
+    }
+    std::ofstream(dir / "big.json")
+        << "{\"CurrentTime\":1700000000,\"Pad\":\"" << std::string(80 * 1024, 'x') << "\"}";
+    fs::create_directories(dir / "tmp");
+    _httpsPort = FreePort(false);
+    _untrustedPort = FreePort(false);
+    _httpPort = FreePort(false);
+    const std::string now = "'{\"CurrentTime\":$unix_sec,\"Zone\":\"UTC\"}'";
+    std::ofstream conf(dir / "nginx.conf");
+    conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+         << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
+         << "events { worker_connections 64; }\n"
+         << "http {\n  access_log off;\n"
+         << "  client_body_temp_path " << d << "/tmp;\n  proxy_temp_path " << d << "/tmp;\n"
+         << "  fastcgi_temp_path " << d << "/tmp;\n  uwsgi_temp_path " << d << "/tmp;\n"
+         << "  scgi_temp_path " << d << "/tmp;\n"
+         << "  map $msec $unix_sec { \"~^(?<s>[0-9]+)\\.\" $s; }\n"
+         << "  default_type application/json;\n"
+         << "  server {\n    listen 127.0.0.1:" << _httpsPort << " ssl;\n"
+         << "    ssl_certificate " << d << "/server.crt;\n"
+         << "    ssl_certificate_key " << d << "/server.key;\n"
+         << "    location = /v1/now { return 200 " << now << "; }\n"
+         << "    location = /error/v1/now { return 200 '  error\\n'; }\n"
+         << "    location = /zero/v1/now { return 200 '{\"CurrentTime\":0}'; }\n"
+         << "    location = /float/v1/now { return 200 '{\"CurrentTime\":1.7e9}'; }\n"
+         << "    location = /missing/v1/now { return 200 '{\"Time\":1700000000}'; }\n"
+         << "    location = /html/v1/now { return 200 '<html>busy</html>'; }\n"
+         << "    location = /empty/v1/now { return 204; }\n"
+         << "    location = /status500/v1/now { return 500 '{\"CurrentTime\":1700000000}'; }\n"
+         << "    location = /big/v1/now { alias " << d << "/big.json; }\n"
+         << "    location = /r1/v1/now { return 302 /v1/now; }\n"
+         << "    location = /r2/v1/now { return 302 /r1/v1/now; }\n"
+         << "    location = /r3/v1/now { return 302 /r2/v1/now; }\n"
+         << "    location = /r4/v1/now { return 302 /r3/v1/now; }\n"
+         << "    location = /tohttp/v1/now { return 302 http://127.0.0.1:" << _httpPort
+         << "/v1/now; }\n"
+         << "  }\n"
+         << "  server {\n    listen 127.0.0.1:" << _untrustedPort << " ssl;\n"
+         << "    ssl_certificate " << d << "/rogue.crt;\n"
+         << "    ssl_certificate_key " << d << "/rogue.key;\n"
+         << "    location = /v1/now { return 200 " << now << "; }\n  }\n"
+         << "  server {\n    listen 127.0.0.1:" << _httpPort << ";\n"
+         << "    location = /v1/now { return 200 " << now << "; }\n  }\n"
+         << "}\n";
+    conf.close();
+    _pid = Spawn({"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf"}, dir / "nginx.log");
+    for (int i = 0; i < 100 && _pid > 0; ++i) {
+        if (Exited(_pid)) {
+            _pid = -1;
+            break;
+        }
+        if (TcpAccepts(_httpsPort) && TcpAccepts(_untrustedPort) && TcpAccepts(_httpPort)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    _error = "nginx did not start: " + ReadFile(dir / "nginx.log") + ReadFile(dir / "error.log");
+}
+
+NginxPeer::~NginxPeer() {
+    StopProcess(_pid);
+}
+
+std::string NginxPeer::HttpsBase() const {
+    return "https://127.0.0.1:" + std::to_string(_httpsPort);
+}
+std::string NginxPeer::UntrustedBase() const {
+    return "https://127.0.0.1:" + std::to_string(_untrustedPort);
+}
+std::string NginxPeer::HttpBase() const {
+    return "http://127.0.0.1:" + std::to_string(_httpPort);
+}
+
+ScriptedSntpPeer::ScriptedSntpPeer(Responder respond, int delayMs) {
+    const auto local = engine::net::LookupHost("127.0.0.1", 0);
+    std::string error;
+    if (local.Addresses.empty() || !_socket.Bind(local.Addresses.front(), &error)) {
+        return;
+    }
+    _port = _socket.LocalPort();
+    _thread = std::thread([this, respond = std::move(respond), delayMs] {
+        for (;;) {
+            std::vector<uint8_t> request(512);
+            engine::net::Endpoint from;
+            const auto got = _socket.Receive(request, 60000, &_stop, &from);
+            if (got.Status != engine::net::ReceiveStatus::Received) {
+                return;
+            }
+            request.resize(std::min(got.Size, request.size()));
+            ++_requests;
+            if (delayMs > 0) {
+                pollfd stop{_stop.Fd(), POLLIN, 0};
+                if (::poll(&stop, 1, delayMs) > 0) {
+                    return;  // shutting down mid-delay
+                }
+            }
+            std::string sendError;
+            _socket.SendTo(respond(request), from, &sendError);
+        }
+    });
+}
+
+ScriptedSntpPeer::~ScriptedSntpPeer() {
+    _stop.Raise();
+    if (_thread.joinable()) {
+        _thread.join();
+    }
+}
+
+SilentTcpPeer::SilentTcpPeer() {
+    _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::listen(_fd, 16) == 0) {
+        socklen_t len = sizeof addr;
+        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        _port = ntohs(addr.sin_port);
+    }
+}
+
+SilentTcpPeer::~SilentTcpPeer() {
+    ::close(_fd);
+}
+
+}  // namespace testpeers

@@ -1,0 +1,106 @@
+// Real network peers for tests, started on 127.0.0.1 at free ports under a private temporary
+// folder and stopped again: chronyd as an SNTP server, nginx serving a time endpoint over
+// HTTPS with a CA made at test time, a UDP peer answering with chosen datagrams, and a TCP
+// listener that never answers.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/net/Socket.h"
+
+namespace testpeers {
+
+// A private folder, removed with everything in it.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix);
+    ~TempDir();
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+// A port that was free a moment ago on 127.0.0.1 (`udp` or TCP).
+uint16_t FreePort(bool udp);
+
+// Runs `argv` in the background; the child's output goes to `logFile`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& logFile);
+void StopProcess(pid_t pid);
+std::string ReadFile(const std::filesystem::path& path);
+
+class ChronyPeer {
+public:
+    ChronyPeer();
+    ~ChronyPeer();
+    // Empty when running; otherwise why it could not start (with chronyd's log).
+    const std::string& Error() const { return _error; }
+    uint16_t Port() const { return _port; }
+
+private:
+    TempDir _dir{"valdrix_chrony"};
+    uint16_t _port = 0;
+    pid_t _pid = -1;
+    std::string _error;
+};
+
+class NginxPeer {
+public:
+    NginxPeer();
+    ~NginxPeer();
+    const std::string& Error() const { return _error; }
+    // https://127.0.0.1:<port> with a certificate of the test CA.
+    std::string HttpsBase() const;
+    // https with a certificate of a CA nobody trusts.
+    std::string UntrustedBase() const;
+    // plain http on loopback.
+    std::string HttpBase() const;
+    std::string CaFile() const { return (_dir.Path() / "ca.crt").string(); }
+
+private:
+    TempDir _dir{"valdrix_nginx"};
+    uint16_t _httpsPort = 0;
+    uint16_t _untrustedPort = 0;
+    uint16_t _httpPort = 0;
+    pid_t _pid = -1;
+    std::string _error;
+};
+
+// Answers each datagram with whatever `respond` makes of the request, after `delayMs`.
+class ScriptedSntpPeer {
+public:
+    using Responder = std::function<std::vector<uint8_t>(const std::vector<uint8_t>& request)>;
+    ScriptedSntpPeer(Responder respond, int delayMs = 0);
+    ~ScriptedSntpPeer();
+    uint16_t Port() const { return _port; }
+    int Requests() const { return _requests.load(); }
+
+private:
+    engine::net::UdpSocket _socket;
+    engine::net::CancelSignal _stop;
+    uint16_t _port = 0;
+    std::atomic<int> _requests{0};
+    std::thread _thread;
+};
+
+// Accepts TCP connections into its backlog and never says a word.
+class SilentTcpPeer {
+public:
+    SilentTcpPeer();
+    ~SilentTcpPeer();
+    uint16_t Port() const { return _port; }
+
+private:
+    int _fd = -1;
+    uint16_t _port = 0;
+};
+
+}  // namespace testpeers
