@@ -2,6 +2,7 @@
 // deferred destroy sweep and scene replacement.
 #include "engine/core/Engine.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -15,10 +16,6 @@ namespace {
 
 Engine* g_current = nullptr;
 
-std::uint32_t NextGeneration(std::uint32_t g) {
-    return g + 1 == 0 ? 1 : g + 1;
-}
-
 template <typename Fn>
 void Guard(const Component* c, const char* what, Fn&& fn) {
     try {
@@ -31,6 +28,15 @@ void Guard(const Component* c, const char* what, Fn&& fn) {
 }
 
 }  // namespace
+
+std::uint32_t FreshGeneration() {
+    static std::atomic<std::uint32_t> counter{0};
+    std::uint32_t g = ++counter;
+    while (g == 0) {  // after 2^32 stamps: skip the null generation
+        g = ++counter;
+    }
+    return g;
+}
 
 Engine::Engine(EngineOptions options)
     : _options(std::move(options)),
@@ -52,6 +58,8 @@ Engine::Engine(EngineOptions options)
         _options.MaxFixedStepsPerFrame = 1;
     }
     _startNanos = _lastNanos = _clock->NowNanos();
+    static std::atomic<std::uint64_t> serials{0};
+    _serial = ++serials;
     _previous = g_current;
     g_current = this;
 }
@@ -216,7 +224,7 @@ void Engine::DestroyComponentNow(Component* c) {
     _coroutines.StopAll(c->Id());
     ComponentSlot& slot = _components[c->Id().Index];
     slot.Pointer = nullptr;
-    slot.Generation = NextGeneration(slot.Generation);
+    slot.Generation = FreshGeneration();
     _freeComponents.push_back(c->Id().Index);
     auto& list = c->_owner->_components;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -273,13 +281,13 @@ void Engine::DestroyObjectNow(GameObject* root) {
             _coroutines.StopAll(c->Id());
             ComponentSlot& slot = _components[c->Id().Index];
             slot.Pointer = nullptr;
-            slot.Generation = NextGeneration(slot.Generation);
+            slot.Generation = FreshGeneration();
             _freeComponents.push_back(c->Id().Index);
         }
         _tweens.KillTarget(o->Id());
         const GameObjectId id = o->Id();
         ObjectSlot& slot = _objects[id.Index];
-        slot.Generation = NextGeneration(slot.Generation);
+        slot.Generation = FreshGeneration();
         slot.Object.reset();
         _freeObjects.push_back(id.Index);
         --_liveObjects;

@@ -47,6 +47,9 @@ public:
     static Engine* Current();
     // The current engine; aborts with a log line when none exists (a programming error).
     static Engine& Get();
+    // Unique per engine built in this process; services tied to one engine compare it to
+    // notice that a new engine (e.g. the next test) has replaced theirs.
+    std::uint64_t Serial() const { return _serial; }
 
     // --- objects -------------------------------------------------------------------
     GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -103,11 +106,11 @@ private:
 
     struct ObjectSlot {
         std::unique_ptr<GameObject> Object;
-        std::uint32_t Generation = 1;
+        std::uint32_t Generation = FreshGeneration();
     };
     struct ComponentSlot {
         Component* Pointer = nullptr;
-        std::uint32_t Generation = 1;
+        std::uint32_t Generation = FreshGeneration();
     };
 
     void RegisterComponent(Component* component);
@@ -153,6 +156,7 @@ private:
     Random _random;
     MainThread _queue;
     Engine* _previous = nullptr;
+    std::uint64_t _serial = 0;
 };
 
 // Short forms on the current engine, as game code calls them.

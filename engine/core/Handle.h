@@ -34,6 +34,11 @@ struct ComponentId {
     friend auto operator<=>(const ComponentId&, const ComponentId&) = default;
 };
 
+// A generation never issued before in this process (never 0). Every slot of every table
+// takes a fresh one when it is filled and when it is freed, so an id kept from an older
+// engine (a previous test) or an older occupant can never match a live slot.
+std::uint32_t FreshGeneration();
+
 // Resolve through the current engine; nullptr when stale, null or no engine exists.
 GameObject* ResolveObject(GameObjectId id);
 Component* ResolveComponent(ComponentId id);

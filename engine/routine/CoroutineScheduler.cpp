@@ -90,7 +90,7 @@ void CoroutineScheduler::Free(std::uint32_t index) {
     s.Kind = WaitKind::None;
     s.HasOwner = false;
     s.StopRequested = false;
-    s.Generation = s.Generation + 1 == 0 ? 1 : s.Generation + 1;
+    s.Generation = FreshGeneration();
     _free.push_back(index);
 }
 

@@ -43,7 +43,7 @@ private:
         WaitKind Kind = WaitKind::None;
         double Deadline = 0.0;
         std::int64_t WaitFrame = 0;  // frame in which the current wait began
-        std::uint32_t Generation = 1;
+        std::uint32_t Generation = FreshGeneration();
     };
 
     void Resume(std::uint32_t index);

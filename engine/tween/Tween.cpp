@@ -157,7 +157,7 @@ void Tweens::Free(std::uint32_t index) {
     e.Alive = false;
     e.Apply = nullptr;
     e.Complete = nullptr;
-    e.Generation = e.Generation + 1 == 0 ? 1 : e.Generation + 1;
+    e.Generation = FreshGeneration();
     _free.push_back(index);
 }
 

@@ -111,7 +111,7 @@ private:
         float Delay = 0.0f;
         float Elapsed = 0.0f;
         std::int64_t CreatedFrame = 0;
-        std::uint32_t Generation = 1;
+        std::uint32_t Generation = FreshGeneration();
     };
 
     TweenRef Add(std::function<void(float)> apply, float duration);

@@ -1,9 +1,11 @@
-// Game-wide helpers: the build's channel questions (and, from the service host, delayed calls).
+// Game-wide helpers: the build's channel questions and the service host's delayed call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/core/Handle.h"
 #include "game/core/BuildConfig.h"
 
 namespace game {
@@ -22,6 +24,15 @@ public:
     static std::string GetChannelName();
     // The display name; "" for None and for values outside the enumeration.
     static std::string GetChannelName(ChannelType channelType);
+
+    // Runs `handler` once after `delaySec` seconds through a tween on `delayVar`:
+    // `ingnoreTS` true counts real time, false scaled game time. Not cancellable; with an
+    // `owner`, the call is dropped once that component is destroyed.
+    static void DelayCall(float delaySec, std::function<void()> handler, bool ingnoreTS,
+                          engine::ComponentId owner = {});
+
+    // Dummy value the delay tweens drive; its value has no meaning.
+    static int delayVar;
 
 private:
     static std::shared_ptr<const BuildConfig>& Channel();
