@@ -18,6 +18,19 @@ namespace game {
 std::optional<nlohmann::json> ReadCfgJson(const std::string& path, std::string& source,
                                           std::string& error);
 
+// Reads `json` as a table of type T; false with the one-line reason in `error` (prefixed
+// by `source`) when a field has the wrong type.
+template <class T>
+bool ReadCfg(const std::string& source, const nlohmann::json& json, T& out, std::string& error) {
+    CfgReader reader(source);
+    reader.Object(json, [&] { out.Read(reader); });
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    return true;
+}
+
 // Fills `out` from the table at `path` (default: the table's own path). On failure `out`
 // holds a fresh default table, the problem is logged once and returned in `error`.
 template <class T>
@@ -26,11 +39,7 @@ bool LoadCfg(T& out, const std::string& path = std::string(T::Path), std::string
     std::string problem;
     T table{};
     if (auto json = ReadCfgJson(path, source, problem)) {
-        CfgReader reader(source);
-        reader.Object(*json, [&] { table.Read(reader); });
-        if (reader.Failed()) {
-            problem = reader.Error();
-        }
+        ReadCfg(source, *json, table, problem);
     }
     if (!problem.empty()) {
         engine::Log().error("{}", problem);
