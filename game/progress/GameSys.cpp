@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/config/CfgLoader.h"
+#include "game/core/MonoSys.h"
 
 namespace game {
 
@@ -55,6 +57,13 @@ GameSys::GameSys(Services services) : _services(std::move(services)) {
     CommonCfg common;
     LoadCfg(common);
     _data = std::make_unique<GameSysData>(std::move(common), saves);
+    // Going to the background and quitting save everything; without an engine (plain unit
+    // use) there is nobody to announce either.
+    if (engine::Engine::Current() != nullptr) {
+        MonoSys::Instance().AddApplicationPauseEvent(this, [this] { Save(); });
+        MonoSys::Instance().AddApplicationQuitEvent(this, [this] { Save(); });
+        _subscribedEngine = engine::Engine::Current()->Serial();
+    }
 }
 
 void GameSys::Start() {
@@ -76,6 +85,11 @@ void GameSys::Start() {
 
 GameSys::~GameSys() {
     *_alive = false;
+    engine::Engine* current = engine::Engine::Current();
+    if (_subscribedEngine && current != nullptr && current->Serial() == *_subscribedEngine) {
+        MonoSys::Instance().RemoveApplicationPauseEvent(this);
+        MonoSys::Instance().RemoveApplicationQuitEvent(this);
+    }
     if (_skinSys) {
         _skinSys->Destroy();
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,7 @@ public:
     static GameSys* Instance() { return InstanceSlot().get(); }
     // Creates the instance (tables, record, collections, names); does nothing when one exists.
     static void Init(Services services = {});
-    // Drops the instance without saving.
+    // Drops the instance without saving (and its pause and quit subscriptions).
     static void Destroy();
 
     GameSys(const GameSys&) = delete;
@@ -61,6 +62,7 @@ public:
     void SetMasterName(std::string newName) { _data->SetMasterName(std::move(newName)); }
 
     // Writes the skin record, the map record, the progress record, then commits the store.
+    // Runs on going to the background, on quit, after a paid-out ad and after each battle.
     bool Save();
 
     const std::vector<std::string>& CreateNamesForBattle(int32_t cnt) {
@@ -106,6 +108,8 @@ private:
     HardLvAdjustCfg _hardLvAdjustCfg;
     std::unique_ptr<game::SkinSys> _skinSys;
     std::unique_ptr<game::MapSys> _mapSys;
+    // The engine whose service host carries the two Save subscriptions.
+    std::optional<uint64_t> _subscribedEngine;
     // Shared with ad completions, which may arrive after this instance is gone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

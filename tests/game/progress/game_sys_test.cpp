@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "tests/game/config/CfgTestAssets.h"
 #include "tests/game/progress/ProgressTestStore.h"
@@ -133,6 +134,21 @@ TEST_F(GameSysTest, SaveWritesSkinMapThenProgressAndCommits) {
     engine::LogCapture log;
     EXPECT_EQ(Start().MasterName(), "Digby");
     EXPECT_EQ(log.Count("有存档：GameSys。当前难度等级：1"), 1);
+}
+
+TEST_F(GameSysTest, GoingToTheBackgroundAndQuittingSave) {
+    engine::Engine engine;
+    GameSys& game = Start();
+    game.SetMasterName("Pause");
+    engine.NotifyPause(true);
+    EXPECT_EQ(_store.OnDisk("GameSysStorage"), R"({"CurHardLvId":1,"MasterName":"Pause"})");
+    game.SetMasterName("Quit");
+    engine.NotifyQuit();
+    EXPECT_EQ(_store.OnDisk("GameSysStorage"), R"({"CurHardLvId":1,"MasterName":"Quit"})");
+
+    GameSys::Destroy();  // its subscriptions go with it
+    engine.NotifyPause(true);
+    engine.NotifyQuit();
 }
 
 TEST_F(GameSysTest, PaidOutAdRunsTheRewardThenSaves) {
