@@ -1,6 +1,6 @@
 // The key-value preference store (int, float and string values) kept in one SQLite file.
 // Writes stay in memory until Save() commits them in one transaction; nothing else in the
-// program touches SQLite for preferences.
+// program touches SQLite for preferences. Main thread only.
 #pragma once
 
 #include <filesystem>

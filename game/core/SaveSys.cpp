@@ -50,6 +50,11 @@ bool SaveSys::CanWriteRecord(const std::string& key) const {
             key, KeysSeparator);
         return false;
     }
+    // The key list's own entry and the backups of broken records are not record keys.
+    if (key == Key || key.ends_with(kBrokenSuffix)) {
+        engine::Log().error("SaveSys: record key \"{}\" is reserved; not saved", key);
+        return false;
+    }
     return true;
 }
 

@@ -238,14 +238,18 @@ TEST_F(SaveSysTest, AfterDeleteAllNothingIsWrittenAndEachSaveLogsTheDeletedLine)
     EXPECT_EQ(_store->GetInt("Volume"), 5);
 }
 
-TEST_F(SaveSysTest, KeyThatCannotSurviveTheKeyListIsRefused) {
+TEST_F(SaveSysTest, KeyThatCannotSurviveTheKeyListOrIsReservedIsRefused) {
     engine::LogCapture capture;
     _save->Save("Game,Sys", ProgressRecord{});
     _save->Save("", ProgressRecord{});
+    _save->Save("SaveSys", ProgressRecord{});
+    _save->Save("GameSysStorage.broken", ProgressRecord{});
     EXPECT_FALSE(_save->TryAddKey("a,b"));
     EXPECT_TRUE(_save->AllKeys().empty());
     EXPECT_FALSE(_store->HasKey("Game,Sys"));
-    EXPECT_EQ(capture.Lines().size(), 3u);
+    EXPECT_FALSE(_store->HasKey("SaveSys"));
+    EXPECT_FALSE(_store->HasKey("GameSysStorage.broken"));
+    EXPECT_EQ(capture.Lines().size(), 5u);
 }
 
 TEST(SaveSysInstance, FollowsTheProgramStoreAndReloadsAfterReset) {
