@@ -200,6 +200,46 @@ void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mes
     cp.m_localPointB = tr.invXform(cp.m_positionWorldOnB);
 }
 
+// Ground faces have solid ground beneath them. When a face appears through a body (a hole
+// refilled around whatever was in it), Bullet would push the body down out of the face it is
+// behind; it belongs on top. Returns true when the contact was turned into that lift.
+bool LiftFromBelow(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
+                   const btCollisionObjectWrapper* otherWrap) {
+    const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
+    const btVector3& v0 = tri->m_vertices1[0];
+    btVector3 faceN = (tri->m_vertices1[1] - v0).cross(tri->m_vertices1[2] - v0);
+    if (faceN.length2() <= 0 || !otherWrap->getCollisionShape()->isConvex()) {
+        return false;
+    }
+    faceN.normalize();
+    if (btFabs(faceN.y()) < kFlatFaceCos) {
+        return false;
+    }
+    if (faceN.y() < 0) {
+        faceN = -faceN;
+    }
+    const btTransform& tr = meshWrap->getWorldTransform();
+    const btVector3 worldN = tr.getBasis() * faceN;
+    if (cp.m_normalWorldOnB.dot(worldN) >= 0) {
+        return false;  // pushed up already: an ordinary contact from above
+    }
+    const auto* convex = static_cast<const btConvexShape*>(otherWrap->getCollisionShape());
+    const btTransform& otherTr = otherWrap->getWorldTransform();
+    const btVector3 down = otherTr.getBasis().transpose() * -worldN;
+    const btVector3 lowest = otherTr(convex->localGetSupportingVertex(down));
+    const btScalar depth = (lowest - tr(v0)).dot(worldN);
+    if (depth >= 0) {
+        return false;
+    }
+    cp.m_normalWorldOnB = worldN;
+    cp.m_distance1 = depth;
+    cp.m_positionWorldOnA = lowest;
+    cp.m_localPointA = otherTr.invXform(lowest);
+    cp.m_positionWorldOnB = lowest - worldN * depth;
+    cp.m_localPointB = tr.invXform(cp.m_positionWorldOnB);
+    return true;
+}
+
 void FixMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
                     const btCollisionObjectWrapper* otherWrap, int partId, int index,
                     bool meshIsA) {
@@ -207,8 +247,10 @@ void FixMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWra
     if (meshIsA) {
         SwapSides(cp);
     }
-    btAdjustInternalEdgeContacts(cp, meshWrap, otherWrap, partId, index);
-    FlattenSeamContact(cp, meshWrap, partId, index);
+    if (!LiftFromBelow(cp, meshWrap, otherWrap)) {
+        btAdjustInternalEdgeContacts(cp, meshWrap, otherWrap, partId, index);
+        FlattenSeamContact(cp, meshWrap, partId, index);
+    }
     if (meshIsA) {
         SwapSides(cp);
     }

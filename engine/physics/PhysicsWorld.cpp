@@ -17,7 +17,8 @@ namespace {
 using physics_detail::RebuildableMesh;
 
 // A pair counts as touching when some contact point is closer than this (resting bodies sit
-// a hair inside or outside each other). Triggers need a real overlap.
+// a hair inside or outside each other). Triggers need an overlap deeper than that hair, so a
+// body resting on ground does not "enter" a trigger volume whose top is that ground.
 constexpr float kContactSlop = 0.01f;
 constexpr float kMinSize = 0.001f;
 
@@ -326,7 +327,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const bool trigger = b0->Trigger || b1->Trigger;
-            const float limit = trigger ? 0.0f : kContactSlop;
+            const float limit = trigger ? -kContactSlop : kContactSlop;
             int best = -1;
             float bestDist = limit;
             for (int p = 0; p < m->getNumContacts(); ++p) {

@@ -427,3 +427,30 @@ TEST(PhysicsWorld, BodyInAHoleIsHeldByItsWalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsWorld, GroundThatAppearsThroughABodyLiftsItOnTop) {
+    // A hole refilled around a body at its bottom: the body ends up on the new ground, not
+    // pushed down out of it.
+    PhysicsWorld w;
+    BodyDesc floor;
+    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
+    floor.Position = {0, -1.5f, 0};
+    w.CreateBody(floor);
+    BodyDesc d;
+    d.Shape = ShapeDesc::Capsule(0.3f, 1.2f, {0, 0.6f, 0});
+    d.Mass = 1;
+    d.Constraints = FreezeRotation;
+    d.Position = {0.5f, -1.0f, 0.5f};
+    BodyId digger = w.CreateBody(d);
+    BodyId ground = AddMesh(w, Square(5, 5, 1));  // elsewhere for now
+    StepN(w, 30);
+    ASSERT_NEAR(w.Position(digger).y, -1.0f, 0.02f);
+    const Mesh refill = Square(-2, -2, 4);
+    ASSERT_TRUE(w.SetMesh(ground, refill.Vertices, refill.Indices));
+    StepN(w, 100);
+    EXPECT_NEAR(w.Position(digger).y, 0.0f, 0.03f);
+}
+
+}  // namespace
