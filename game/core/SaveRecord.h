@@ -27,7 +27,7 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
-// Integers are checked by hand: the library would truncate 3.5 or 1e30 into an int (the latter
+// Numbers are checked by hand: the library would truncate 3.5 or 1e30 into an int (the latter
 // is undefined behaviour), and a save that says 1e30 levels is not one to trust.
 template <class T>
 void ReadValue(const Json& j, T& out) {
@@ -49,6 +49,17 @@ void ReadValue(const Json& j, T& out) {
         } else {
             throw std::invalid_argument("expected an integer, found " + std::string(j.type_name()));
         }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        // Narrowing a double that the float cannot hold is undefined behaviour, not infinity.
+        if (!j.is_number()) {
+            throw std::invalid_argument("expected a number, found " + std::string(j.type_name()));
+        }
+        const double v = j.get<double>();
+        if (!(v >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+              v <= static_cast<double>(std::numeric_limits<T>::max()))) {
+            throw std::out_of_range("number " + j.dump() + " out of range");
+        }
+        out = static_cast<T>(v);
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) {
             throw std::invalid_argument("expected an array, found " + std::string(j.type_name()));

@@ -30,6 +30,11 @@ struct CollectionRecord {
 };
 VALDRIX_SAVE_RECORD(CollectionRecord, Unlocked, Worn, Note)
 
+struct VolumeRecord {
+    float Music = 1.0f;
+};
+VALDRIX_SAVE_RECORD(VolumeRecord, Music)
+
 class SaveSysTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -180,6 +185,20 @@ TEST_F(SaveSysTest, BrokenRecordIsNotLoadedAndItsTextIsKeptUntilTheNextSave) {
     EXPECT_FALSE(_store->HasKey("GameSysStorage.broken"));
     ProgressRecord progress;
     EXPECT_TRUE(_save->Load("GameSysStorage", progress));
+}
+
+TEST_F(SaveSysTest, NumbersOutsideTheirFieldRejectTheRecord) {
+    using game::SaveSys;
+    EXPECT_EQ(SaveSys::JsonToObj<VolumeRecord>(R"({"Music":0.25})")->Music, 0.25f);
+    EXPECT_EQ(SaveSys::JsonToObj<VolumeRecord>(R"({"Music":2})")->Music, 2.0f);
+    EXPECT_FALSE(SaveSys::JsonToObj<VolumeRecord>(R"({"Music":1e300})"));
+    EXPECT_FALSE(SaveSys::JsonToObj<VolumeRecord>(R"({"Music":"loud"})"));
+    EXPECT_FALSE(SaveSys::JsonToObj<CollectionRecord>(R"({"Unlocked":[1,2.5]})"));
+    EXPECT_FALSE(SaveSys::JsonToObj<CollectionRecord>(R"({"Unlocked":[1,-3000000000]})"));
+    EXPECT_FALSE(SaveSys::JsonToObj<CollectionRecord>(R"({"Unlocked":{"a":1}})"));
+    EXPECT_EQ(
+        SaveSys::JsonToObj<CollectionRecord>(R"({"Unlocked":[-2147483648,2147483647]})")->Unlocked,
+        (std::vector<int>{-2147483648, 2147483647}));
 }
 
 TEST_F(SaveSysTest, ListedRecordWithoutTextIsNotLoaded) {
