@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Random.h"
+
 namespace game {
 
 namespace {
@@ -34,6 +36,39 @@ DigLine::DigLine(glm::vec2 p1, glm::vec2 p2) {
 
 float DigLine::GetDistance(glm::vec2 p) const {
     return std::fabs(c + a * p.x + b * p.y);
+}
+
+DigShape::DigShape() {
+    Draws.IntRange = [](int a, int b) { return engine::Random::Global().Range(a, b); };
+    Draws.FloatRange = [](float a, float b) { return engine::Random::Global().Range(a, b); };
+}
+
+void DigShape::UpdatePath(glm::vec2 digPoint, float stepSeconds, bool hasDigFxPoint,
+                          DigPathSink& sink) {
+    if (_moveFlag == Fresh) {
+        _moveFlag = Disc;
+        _currentDigPos = digPoint;
+        BuildVertices(digPoint);
+        sink.Carve(*this);
+        _previousDigPos = _currentDigPos;
+        return;
+    }
+    _moveFlag = Capsule;
+    _currentDigPos = digPoint;
+    const glm::vec2 d = _currentDigPos - _previousDigPos;
+    // Short steps accumulate until one capsule covers them.
+    if (std::sqrt(d.x * d.x + d.y * d.y) <= DigMinDistance) {
+        return;
+    }
+    const std::vector<glm::vec3>& points = BuildVertices(_previousDigPos, _currentDigPos);
+    sink.Carve(*this);
+    _digFXInterval -= stepSeconds;
+    if (_digFXInterval <= 0 && hasDigFxPoint) {
+        _digFXInterval = 0.1f;
+        sink.PlayDigFx();
+    }
+    sink.SpawnTrack(points);
+    _previousDigPos = _currentDigPos;
 }
 
 void DigShape::BuildVertices(glm::vec2 center) {

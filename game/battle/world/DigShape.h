@@ -32,6 +32,17 @@ struct TrackDraws {
     std::function<float(float, float)> FloatRange;
 };
 
+class DigShape;
+
+// Where a digger's path carving goes: the map's carve, the dig effect and sound, the marks.
+class DigPathSink {
+public:
+    virtual ~DigPathSink() = default;
+    virtual void Carve(const DigShape& shape) = 0;
+    virtual void PlayDigFx() {}
+    virtual void SpawnTrack(const std::vector<glm::vec3>& points) = 0;
+};
+
 class DigShape : public IClip {
 public:
     enum MoveFlag { Disc = 0, Capsule = 1, Fresh = 2 };
@@ -43,7 +54,16 @@ public:
     float LeftTrackProbability = 0;   // percent
     float RightTrackProbability = 0;  // percent
     int DigSegmentCnt = 12;
+    float DigMinDistance = 0.2f;  // travel before a capsule is carved, world units
+    // Defaults to the engine's random source, so a seed replays the marks.
     TrackDraws Draws;
+
+    DigShape();
+
+    // One physics step of surface movement with dig point (x, z): the first step after a
+    // fresh start carves a disc, later ones a capsule from the last carve point once it is
+    // more than DigMinDistance away. `stepSeconds` paces the dig effect (at most every 0.1 s).
+    void UpdatePath(glm::vec2 digPoint, float stepSeconds, bool hasDigFxPoint, DigPathSink& sink);
 
     int MoveFlagValue() const { return _moveFlag; }
     void SetMoveFlag(MoveFlag flag) { _moveFlag = flag; }
@@ -68,6 +88,7 @@ private:
     void MaybeTrack(glm::vec2 centre, float phiDeg, bool firstRule);
 
     int _moveFlag = Fresh;
+    float _digFXInterval = 0;
     glm::vec2 _currentDigPos{0.0f};
     glm::vec2 _previousDigPos{0.0f};
     DigLine _digLine;

@@ -148,3 +148,82 @@ TEST(DigShape, DigLineAnglesAndDividends) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the path asked for.
+struct RecordingSink : game::DigPathSink {
+    struct Carve {
+        size_t points;
+        int flag;
+        glm::vec2 from;
+        glm::vec2 to;
+    };
+    std::vector<Carve> carves;
+    int fx = 0;
+    int trackCalls = 0;
+    void Carve(const DigShape& s) override {
+        carves.push_back(
+            {s.GetVertices().size(), s.MoveFlagValue(), s.PreviousDigPos(), s.CurrentDigPos()});
+    }
+    void PlayDigFx() override { ++fx; }
+    void SpawnTrack(const std::vector<glm::vec3>&) override { ++trackCalls; }
+};
+
+TEST(DigPath, DiscFirstThenCapsulesOnceFarEnough) {
+    DigShape shape;
+    RecordingSink sink;
+    shape.UpdatePath({1, 1}, 0.02f, true, sink);
+    ASSERT_EQ(sink.carves.size(), 1u);
+    EXPECT_EQ(sink.carves[0].points, 12u);
+    EXPECT_EQ(sink.carves[0].flag, DigShape::Disc);
+    EXPECT_EQ(sink.trackCalls, 0);
+
+    shape.UpdatePath({1.3f, 1}, 0.02f, true, sink);
+    ASSERT_EQ(sink.carves.size(), 2u);
+    EXPECT_EQ(sink.carves[1].points, 14u);
+    EXPECT_EQ(sink.carves[1].from, glm::vec2(1, 1));  // from the disc's centre
+
+    // Steps of 0.15: nothing, then one capsule spanning 0.3.
+    shape.UpdatePath({1.45f, 1}, 0.02f, true, sink);
+    EXPECT_EQ(sink.carves.size(), 2u);
+    shape.UpdatePath({1.6f, 1}, 0.02f, true, sink);
+    ASSERT_EQ(sink.carves.size(), 3u);
+    EXPECT_NEAR(sink.carves[2].to.x - sink.carves[2].from.x, 0.3f, 1e-5);
+
+    // A pause keeps the last carve point: the next move is a capsule, not a disc.
+    shape.UpdatePath({2.0f, 1}, 0.02f, true, sink);
+    EXPECT_EQ(sink.carves.back().flag, DigShape::Capsule);
+    EXPECT_EQ(sink.carves.back().from, glm::vec2(1.6f, 1));
+
+    // After a fall or death the digger starts afresh with a disc.
+    shape.SetMoveFlag(DigShape::Fresh);
+    shape.UpdatePath({5, 5}, 0.02f, true, sink);
+    EXPECT_EQ(sink.carves.back().points, 12u);
+}
+
+TEST(DigPath, DigEffectAtMostEveryTenthOfASecond) {
+    struct Case {
+        const char* name;
+        float step;
+        bool hasFxPoint;
+        int wantFx;
+    };
+    // 20 capsules; with 0.02 s steps the effect plays on capsules 1, 6, 11, 16 (the interval
+    // falls by 0.02 per carving step and needs to reach 0).
+    const Case cases[] = {{"short steps", 0.02f, true, 4},
+                          {"long steps", 0.2f, true, 20},
+                          {"no effect point", 0.02f, false, 0}};
+    for (const Case& c : cases) {
+        DigShape shape;
+        RecordingSink sink;
+        shape.UpdatePath({0, 0}, c.step, c.hasFxPoint, sink);
+        for (int i = 1; i <= 20; ++i) {
+            shape.UpdatePath({0.3f * i, 0}, c.step, c.hasFxPoint, sink);
+        }
+        EXPECT_EQ(sink.fx, c.wantFx) << c.name;
+        EXPECT_EQ(sink.trackCalls, 20) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Block component: collision mesh upload, trigger box, carve cycle and refill timer.
+#include "game/battle/world/DBlock.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/routine/CoroutineScheduler.h"
+#include "engine/scene/GameObject.h"
+#include "game/battle/world/DTerrain.h"
+
+namespace game {
+
+namespace {
+const BlockGeometry kNoBlock;
+}
+
+void DBlock::Create(const std::string& material, glm::vec3 pp, float blockSize) {
+    _material = material;
+    engine::GameObject& go = GetGameObject();
+    if (IsNeedPhyCollider) {
+        _meshCollider = go.AddComponent<engine::MeshCollider>();
+    }
+    if (IsNeedPhyTrigger) {
+        engine::BoxCollider* box = go.AddComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+        box->SetSize({blockSize, 1.0f, blockSize});
+        box->SetCenter(pp);
+        _trigger = box;
+    }
+}
+
+void DBlock::Bind(DTerrain& terrain, int index, int xIdx, int zIdx) {
+    _terrain = &terrain;
+    _index = index;
+    _xIdx = xIdx;
+    _zIdx = zIdx;
+}
+
+const BlockGeometry& DBlock::Geometry() const {
+    const DTerrain* terrain = _terrain.Get();
+    if (terrain == nullptr || _index < 0 || _index >= terrain->Geometry().BlockCount()) {
+        return kNoBlock;
+    }
+    return terrain->Geometry().At(_index);
+}
+
+int DBlock::CurHoleOwnerPId() const {
+    return Geometry().CurHoleOwnerPId;
+}
+int DBlock::CurHoleLvId() const {
+    return Geometry().CurHoleLvId;
+}
+float DBlock::DelayToFillSec() const {
+    return Geometry().DelayToFillSec;
+}
+bool DBlock::IsWaittingFill() const {
+    return Geometry().IsWaitingFill();
+}
+const PolygonList& DBlock::Polygons() const {
+    return Geometry().Polygons();
+}
+const BlockMesh& DBlock::Mesh() const {
+    return Geometry().Mesh();
+}
+
+void DBlock::UpdateColliders() {
+    engine::MeshCollider* collider = _meshCollider.Get();
+    if (collider == nullptr) {
+        return;
+    }
+    const BlockMesh& mesh = Mesh();
+    _indices.assign(mesh.Triangles.begin(), mesh.Triangles.end());
+    collider->SetMesh(mesh.Vertices, _indices);
+}
+
+void DBlock::OnRebuilt() {
+    ++_meshVersion;
+    if (IsNeedPhyCollider) {
+        UpdateColliders();
+    }
+}
+
+void DBlock::OnCarved() {
+    DTerrain* terrain = _terrain.Get();
+    if (terrain == nullptr || !terrain->_geometry.At(_index).BeginCarveCycle()) {
+        return;  // a refill is already scheduled; later carves do not move it
+    }
+    if (IsSyncData) {
+        terrain->ReportHole(*this, 0);
+    }
+    // Owned by this block: a refill still pending when the map goes away never runs.
+    engine::StartCoroutine(*this, RefillAfter(DelayToFillSec()));
+}
+
+engine::Coroutine DBlock::RefillAfter(float seconds) {
+    co_await engine::WaitForSeconds{seconds};
+    if (DTerrain* terrain = _terrain.Get()) {
+        terrain->RefillBlock(_index);
+    }
+}
+
+}  // namespace game

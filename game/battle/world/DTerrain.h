@@ -1,0 +1,65 @@
+// A carvable terrain layer on the scene: builds its grid of "DBlock" children, carves shapes
+// into them and rebuilds each changed block's mesh and collision at most once per step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/scene/Component.h"
+#include "game/battle/world/IClip.h"
+#include "game/battle/world/TerrainGeometry.h"
+
+namespace game {
+
+class DBlock;
+class MapRoot;
+
+class DTerrain : public engine::Component {
+public:
+    std::string BlockMat;
+    float BlockSize = 1;
+    float SimplifyEpsilonPercent = 0;  // of BlockSize
+    int XCnt = 10;
+    int ZCnt = 10;
+    float Depth = 1;
+    bool IsNeedPhyCollider = true;
+    bool IsNeedPhyTrigger = false;
+    bool IsSurface = false;
+    bool IsSyncData = false;
+
+    // Builds all blocks from the fields above (once; a second call rebuilds the grid).
+    void Gen();
+    // Carves the shape out of every block it touches; `holeLifeTime` in seconds.
+    void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime);
+    // Rebuilds mesh data and collision of every block changed since the last flush. Runs
+    // before each physics step and before each frame is drawn.
+    void FlushRebuilds();
+
+    DBlock* Block(int x, int z) const;
+    int BlockCount() const { return static_cast<int>(_blocks.size()); }
+    const TerrainGeometry& Geometry() const { return _geometry; }
+    float XLength() const { return _geometry.XLength(); }
+    float ZLength() const { return _geometry.ZLength(); }
+    // Totals for diagnostics and benchmarks.
+    long long CarveCount() const { return _carveCount; }
+    long long BlockRebuildCount() const { return _rebuildCount; }
+
+    void FixedUpdate() override { FlushRebuilds(); }
+    void LateUpdate() override { FlushRebuilds(); }
+
+private:
+    friend class DBlock;
+    void RefillBlock(int index);
+    void ReportHole(const DBlock& block, int flag);
+
+    TerrainGeometry _geometry;
+    std::vector<engine::Handle<DBlock>> _blocks;
+    engine::Handle<MapRoot> _map;
+    std::vector<int> _carved;
+    std::vector<int> _rebuilt;
+    long long _carveCount = 0;
+    long long _rebuildCount = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,26 @@
+// A decorative track mark beside a digger's trail: lives a while, then goes back to the pool
+// of the map that laid it.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/routine/Coroutine.h"
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class MapRoot;
+
+class DTrackUnit : public engine::Component {
+public:
+    // Schedules the return to `owner`'s pool after `lifeTime` seconds of unscaled time.
+    // When the map is gone by then, the mark removes itself instead.
+    void OnBorn(float lifeTime, MapRoot* owner);
+
+private:
+    engine::Coroutine RecycleAfter(float seconds);
+
+    engine::Handle<MapRoot> _owner;
+    engine::CoroutineId _routine;
+};
+
+}  // namespace game
