@@ -8,6 +8,10 @@
 
 struct DiagnosticOptions {
     std::optional<std::string> CheckName;
+    bool SyncTime = false;
+    std::optional<std::string> Ntp;      // HOST[:PORT]
+    std::optional<std::string> TimeUrl;  // HTTPS time endpoint
+    std::optional<std::string> CaFile;   // extra trust anchors for it
 };
 
 void AddDiagnosticOptions(CLI::App& app, DiagnosticOptions& options);

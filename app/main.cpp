@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
     std::string assetsDir;
     std::string dataDir;
     bool headless = false;
-    app.add_option("--assets", assetsDir, "Folder of authored content (default: found next to the binary)");
-    app.add_option("--data-dir", dataDir, "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
+    app.add_option("--assets", assetsDir,
+                   "Folder of authored content (default: found next to the binary)");
+    app.add_option("--data-dir", dataDir,
+                   "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
     app.add_flag("--headless", headless, "Run without window or sound, faster than real time");
     DiagnosticOptions diagnostics;
     AddDiagnosticOptions(app, diagnostics);

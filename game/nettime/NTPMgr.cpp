@@ -8,7 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
+#include "game/nettime/NTPMgrComponent.h"
 #include "game/nettime/NTPUtil.h"
+#include "game/nettime/NetTimeSettings.h"
 
 namespace game {
 
@@ -80,7 +82,8 @@ NTPMgr::~NTPMgr() {
 NTPMgr& NTPMgr::Instance() {
     auto& slot = Slot();
     if (!slot) {
-        slot = std::make_unique<NTPMgr>();
+        slot = std::make_unique<NTPMgr>(LoadNetTimeSettings());
+        AttachNTPMgrObject();
     }
     return *slot;
 }
@@ -103,31 +106,6 @@ void NTPMgr::SetSettings(NetTimeSettings settings) {
     _synchronizer->UnInit();
     _synchronizer =
         std::make_unique<NTPSynchronizer>(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
-}
-
-NTPMgr::HeartbeatHandle NTPMgr::AddHearbeatCallBack(NTPHeartbeatCallBack handler) {
-    const HeartbeatHandle handle = _nextHandle++;
-    _heartbeatEvent.emplace_back(handle, std::move(handler));
-    return handle;
-}
-
-void NTPMgr::RemoveHearbeatCallBack(HeartbeatHandle handle) {
-    for (auto it = _heartbeatEvent.rbegin(); it != _heartbeatEvent.rend(); ++it) {
-        if (it->first == handle) {
-            _heartbeatEvent.erase(std::next(it).base());
-            return;
-        }
-    }
-}
-
-void NTPMgr::RaiseHeartbeat(int64_t curSvrTSec) {
-    // A snapshot, so handlers may add or remove handlers while they run.
-    const auto snapshot = _heartbeatEvent;
-    for (const auto& [handle, handler] : snapshot) {
-        if (handler) {
-            handler(curSvrTSec);
-        }
-    }
 }
 
 void NTPMgr::SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTimeStamp) {
@@ -162,11 +140,11 @@ void NTPMgr::Update(float unscaledDeltaTime) {
             const DateTime rsp = _synchronizer->RspUTCDT();
             SetAnchor(receivedMs, rsp, NTPUtil::CaculateTimeStampSec(rsp));
         }
-        RaiseHeartbeat(GetCurNTPTimeStampSec());
+        _heartbeatEvent.Raise(GetCurNTPTimeStampSec());
     } else if (outcome == NTPSynchronizerState::Failed ||
                outcome == NTPSynchronizerState::NetNotReachable) {
         engine::Log().error("=============>同步网络时间Failed<===============");
-        RaiseHeartbeat(0);
+        _heartbeatEvent.Raise(0);
         _syncWaitedTime = 0;
     }
 }

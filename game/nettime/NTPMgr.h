@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "game/nettime/NTPSynchronizer.h"
 #include "game/nettime/NTPTypes.h"
 
@@ -38,7 +39,6 @@ public:
     static constexpr size_t MaxHttpBodyBytes = 64 * 1024;
 
     using NTPHeartbeatCallBack = std::function<void(int64_t curSvrTSec)>;
-    using HeartbeatHandle = uint64_t;
 
     explicit NTPMgr(NetTimeSettings settings = {}, NetTimeClock clock = NetTimeClock::System(),
                     NTPSynchronizer::ReachabilityProbe reachable = {});
@@ -47,7 +47,9 @@ public:
     NTPMgr(const NTPMgr&) = delete;
     NTPMgr& operator=(const NTPMgr&) = delete;
 
-    // The process-wide clock, created on first access.
+    // The process-wide clock, created on first access with the settings of the build. With an
+    // engine running it also gets its scene object "NTPMgr", kept across scene loads, whose
+    // component drives the heartbeat each frame.
     static NTPMgr& Instance();
     static bool HasInstance();
     static void DestroyInstance();
@@ -58,8 +60,21 @@ public:
     void StartHearbeat() { _isWork = true; }
     void StopHearbeat() { _isWork = false; }
     bool IsHeartbeatOn() const { return _isWork; }
-    HeartbeatHandle AddHearbeatCallBack(NTPHeartbeatCallBack handler);
-    void RemoveHearbeatCallBack(HeartbeatHandle handle);
+    // Listeners are called on the main thread, with the trusted seconds or 0 after a failure.
+    // A component listener is skipped once it is destroyed.
+    template <typename T>
+    void AddHearbeatCallBack(T* target, void (T::*handler)(int64_t)) {
+        _heartbeatEvent.Add(target, handler);
+    }
+    template <typename T>
+    void RemoveHearbeatCallBack(T* target, void (T::*handler)(int64_t)) {
+        _heartbeatEvent.Remove(target, handler);
+    }
+    // A callable identified by `token` (any address the caller owns).
+    void AddHearbeatCallBack(const void* token, NTPHeartbeatCallBack handler) {
+        _heartbeatEvent.Add(token, std::move(handler));
+    }
+    void RemoveHearbeatCallBack(const void* token) { _heartbeatEvent.Remove(token); }
     // Restarts the wait before the next background query (it starts no query itself).
     void SyncImmediately() { _syncWaitedTime = 0; }
 
@@ -96,7 +111,6 @@ public:
 private:
     NTPSynchronizer::Options SynchronizerOptions() const;
     void SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTimeStamp);
-    void RaiseHeartbeat(int64_t curSvrTSec);
     bool TryHttpFallback();
 
     NetTimeSettings _settings;
@@ -106,8 +120,7 @@ private:
     NTPTimeInfo _curTimeInfo;
     float _syncWaitedTime = 0;
     bool _isWork = false;
-    std::vector<std::pair<HeartbeatHandle, NTPHeartbeatCallBack>> _heartbeatEvent;
-    HeartbeatHandle _nextHandle = 1;
+    engine::Event<int64_t> _heartbeatEvent;
     std::string _lastDirectSource = "none";
 };
 

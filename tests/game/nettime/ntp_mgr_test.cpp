@@ -297,7 +297,7 @@ TEST(NTPMgrHeartbeat, ReportsSuccessAndFailureOnTheMainThreadEveryInterval) {
     std::vector<int64_t> beats;
     bool onMainThread = true;
     const auto mainThread = std::this_thread::get_id();
-    f.Mgr->AddHearbeatCallBack([&](int64_t sec) {
+    f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) {
         beats.push_back(sec);
         onMainThread = onMainThread && std::this_thread::get_id() == mainThread;
     });
@@ -351,7 +351,7 @@ TEST(NTPMgrHeartbeat, AnswerIsAnchoredWhenItArrivedNotWhenItWasHandled) {
     testpeers::ScriptedSntpPeer peer(FixedTime(1800000000));
     Fixture f(SntpAt(peer.Port()));
     std::vector<int64_t> beats;
-    f.Mgr->AddHearbeatCallBack([&](int64_t sec) { beats.push_back(sec); });
+    f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
     f.Mgr->StartHearbeat();
     f.RealMs = 30000;
     f.Mgr->Update(21.0f);  // starts the query; the reply arrives at real time 30 s
@@ -375,7 +375,7 @@ TEST(NTPMgrHeartbeat, OlderAnswerDoesNotReplaceANewerDirectSync) {
     });
     Fixture f(SntpAt(peer.Port()));
     std::vector<int64_t> beats;
-    f.Mgr->AddHearbeatCallBack([&](int64_t sec) { beats.push_back(sec); });
+    f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
     f.Mgr->StartHearbeat();
     f.Mgr->Update(21.0f);  // heartbeat answer arrives at real time 10 s
     for (int i = 0; i < 1000 && f.Mgr->CurTimeInfo().SvrTimeStamp == 0 && answered->load() == 0;
