@@ -41,6 +41,13 @@ private:
     static inline DigWorld* _current = nullptr;
 };
 
+// The terrain answers block owners: its DBlock objects carry both the collision mesh and the
+// trigger box. The battle derives from this for sounds, effects, HUDs and tree credits.
+class MapDigWorld : public DigWorld {
+public:
+    std::optional<int> HoleOwnerOf(const engine::GameObject& object) const override;
+};
+
 // Installs a world for a scope (battle scene, test) and restores the previous one.
 class ScopedDigWorld {
 public:
