@@ -14,7 +14,8 @@ namespace engine {
 
 namespace {
 
-Engine* g_current = nullptr;
+// Atomic: MainThread::Post reads it from worker threads.
+std::atomic<Engine*> g_current{nullptr};
 
 template <typename Fn>
 void Guard(const Component* c, const char* what, Fn&& fn) {
@@ -60,8 +61,7 @@ Engine::Engine(EngineOptions options)
     _startNanos = _lastNanos = _clock->NowNanos();
     static std::atomic<std::uint64_t> serials{0};
     _serial = ++serials;
-    _previous = g_current;
-    g_current = this;
+    _previous = g_current.exchange(this);
 }
 
 Engine::~Engine() {
@@ -80,11 +80,12 @@ Engine* Engine::Current() {
 }
 
 Engine& Engine::Get() {
-    if (g_current == nullptr) {
+    Engine* e = g_current.load();
+    if (e == nullptr) {
         Log().critical("engine used before an engine::Engine was created");
         std::abort();
     }
-    return *g_current;
+    return *e;
 }
 
 // --- tables ---------------------------------------------------------------------------
@@ -356,8 +357,7 @@ void Engine::SetFrameSeconds(double seconds) {
 }
 
 void Engine::RunFrame() {
-    Engine* outer = g_current;
-    g_current = this;
+    Engine* outer = g_current.exchange(this);
 
     const std::int64_t now = _clock->NowNanos();
     const auto maxFrame = static_cast<std::int64_t>(_options.MaxFrameSeconds * 1e9);
@@ -489,33 +489,36 @@ void Engine::NotifyQuit() {
 // --- free functions -------------------------------------------------------------------
 
 GameObject* ResolveObject(GameObjectId id) {
-    return g_current != nullptr ? g_current->Resolve(id) : nullptr;
+    Engine* e = g_current.load();
+    return e != nullptr ? e->Resolve(id) : nullptr;
 }
 
 Component* ResolveComponent(ComponentId id) {
-    return g_current != nullptr ? g_current->Resolve(id) : nullptr;
+    Engine* e = g_current.load();
+    return e != nullptr ? e->Resolve(id) : nullptr;
 }
 
 void Destroy(GameObject* object) {
-    if (g_current != nullptr) {
-        g_current->Destroy(object);
+    if (Engine* e = g_current.load()) {
+        e->Destroy(object);
     }
 }
 
 void Destroy(Component* component) {
-    if (g_current != nullptr) {
-        g_current->Destroy(component);
+    if (Engine* e = g_current.load()) {
+        e->Destroy(component);
     }
 }
 
 void DontDestroyOnLoad(GameObject* object) {
-    if (g_current != nullptr) {
-        g_current->DontDestroyOnLoad(object);
+    if (Engine* e = g_current.load()) {
+        e->DontDestroyOnLoad(object);
     }
 }
 
 GameObject* Find(std::string_view name) {
-    return g_current != nullptr ? g_current->Find(name) : nullptr;
+    Engine* e = g_current.load();
+    return e != nullptr ? e->Find(name) : nullptr;
 }
 
 }  // namespace engine

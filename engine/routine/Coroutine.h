@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace engine {
@@ -21,8 +22,12 @@ struct WaitForSecondsRealtime {
 struct NextFrame {};
 // Resume after this frame's render hook, before the destroy sweep.
 struct EndOfFrame {};
+// Resume on the first later frame on which the condition holds (checked once per frame).
+struct WaitUntil {
+    std::function<bool()> Condition;
+};
 
-enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, EndOfFrame };
+enum class WaitKind { None, Seconds, SecondsRealtime, NextFrame, EndOfFrame, Until };
 
 // Owning wrapper of a routine frame. Created suspended; the scheduler takes it over.
 class Coroutine {
@@ -30,6 +35,7 @@ public:
     struct promise_type {
         WaitKind Kind = WaitKind::None;
         float Seconds = 0.0f;
+        std::function<bool()> Condition;
         std::exception_ptr Error;
 
         Coroutine get_return_object() {
@@ -56,6 +62,11 @@ public:
         }
         std::suspend_always await_transform(EndOfFrame) {
             Kind = WaitKind::EndOfFrame;
+            return {};
+        }
+        std::suspend_always await_transform(WaitUntil w) {
+            Kind = WaitKind::Until;
+            Condition = std::move(w.Condition);
             return {};
         }
     };

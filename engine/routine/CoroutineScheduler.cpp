@@ -146,35 +146,51 @@ std::size_t CoroutineScheduler::RunningCount() const {
 void CoroutineScheduler::ResumeFrameWaits() {
     const std::size_t count = _slots.size();
     for (std::uint32_t i = 0; i < count; ++i) {
-        Slot& s = _slots[i];
-        if (!s.Handle || s.Running || s.WaitFrame >= _time->FrameCount) {
-            continue;  // a wait never ends in the frame it began
-        }
-        bool ready = false;
-        switch (s.Kind) {
-            case WaitKind::NextFrame:
-                ready = true;
-                break;
-            case WaitKind::Seconds:
-                ready = _time->Time >= s.Deadline;
-                break;
-            case WaitKind::SecondsRealtime:
-                ready = _time->UnscaledTime >= s.Deadline;
-                break;
-            default:
-                break;
-        }
-        if (!ready) {
-            continue;
-        }
-        if (s.HasOwner) {
-            Component* owner = ResolveComponent(s.Owner);
-            if (owner == nullptr || owner->IsDestroying()) {
-                Free(i);  // its owner is gone: never resumed
-                continue;
+        {
+            const Slot& s = _slots[i];
+            if (!s.Handle || s.Running || s.WaitFrame >= _time->FrameCount ||
+                s.Kind == WaitKind::EndOfFrame) {
+                continue;  // a wait never ends in the frame it began
+            }
+            if (s.HasOwner) {
+                Component* owner = ResolveComponent(s.Owner);
+                if (owner == nullptr || owner->IsDestroying()) {
+                    Free(i);  // its owner is gone: never resumed, its condition never asked
+                    continue;
+                }
             }
         }
-        Resume(i);
+        if (IsReady(i)) {
+            Resume(i);
+        }
+    }
+}
+
+bool CoroutineScheduler::IsReady(std::uint32_t index) {
+    const Slot& s = _slots[index];
+    switch (s.Kind) {
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return _time->Time >= s.Deadline;
+        case WaitKind::SecondsRealtime:
+            return _time->UnscaledTime >= s.Deadline;
+        case WaitKind::Until: {
+            // The condition may start routines and grow _slots; the promise stays put.
+            const Coroutine::HandleType h = s.Handle;
+            try {
+                const auto& condition = h.promise().Condition;
+                return !condition || condition();
+            } catch (const std::exception& ex) {
+                Log().error("coroutine wait condition failed: {}", ex.what());
+                if (_slots[index].Handle == h) {
+                    Free(index);
+                }
+                return false;
+            }
+        }
+        default:
+            return false;
     }
 }
 

@@ -47,6 +47,7 @@ private:
     };
 
     void Resume(std::uint32_t index);
+    bool IsReady(std::uint32_t index);
     void Free(std::uint32_t index);
     Slot* Find(CoroutineId id);
     const Slot* Find(CoroutineId id) const;

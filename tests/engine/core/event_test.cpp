@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -53,6 +54,32 @@ TEST(Event, RaiseUsesSnapshotTakenAtStart) {
     ev.Raise();
     EXPECT_EQ(late, 1);
     EXPECT_EQ(removed, 1);
+}
+
+TEST(Event, ConcurrentAddAndRemoveLoseNothing) {
+    engine::Event<int> ev;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<int> tokens(kThreads * kPerThread);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                int* token = &tokens[static_cast<std::size_t>(t * kPerThread + i)];
+                ev.Add(token, [](int) {});
+                if (i % 2 == 1) {
+                    ev.Remove(token);  // every other entry goes again
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        ev.Raise(i);  // raises meanwhile always see a whole list
+    }
+    for (auto& w : workers) {
+        w.join();
+    }
+    EXPECT_EQ(ev.Count(), static_cast<std::size_t>(kThreads * kPerThread / 2));
 }
 
 struct Sub : engine::Component {

@@ -62,6 +62,24 @@ TEST(Coroutine, ZeroWaitResumesOnALaterFrame) {
     EXPECT_EQ(frames, 3);  // next frame, then the end of that same frame
 }
 
+engine::Coroutine UntilFlag(bool& flag, int& steps) {
+    co_await engine::WaitUntil{[&flag] { return flag; }};
+    ++steps;
+}
+
+TEST(Coroutine, WaitUntilResumesOnceTheConditionHolds) {
+    engine::Engine eng;
+    Host* host = engine::GameObject::Create("h")->AddComponent<Host>();
+    bool flag = false;
+    int steps = 0;
+    engine::StartCoroutine(*host, UntilFlag(flag, steps));
+    eng.RunFrames(5);
+    EXPECT_EQ(steps, 0);
+    flag = true;
+    eng.Step();
+    EXPECT_EQ(steps, 1);
+}
+
 TEST(Coroutine, StoppedOrOrphanedRoutinesNeverResume) {
     engine::Engine eng;
     auto* go = engine::GameObject::Create("h");
