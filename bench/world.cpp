@@ -5,13 +5,29 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/battle/world/DBlock.h"
+#include "game/battle/world/DTerrain.h"
+#include "game/battle/world/DTrackUnit.h"
+#include "game/battle/world/DigPlayer.h"
 #include "game/battle/world/DigShape.h"
+#include "game/battle/world/MapDigPath.h"
+#include "game/battle/world/MapRoot.h"
 #include "game/battle/world/TerrainGeometry.h"
+#include "game/config/BattleCfgSet.h"
 
 namespace {
 
@@ -89,11 +105,22 @@ void BlockFigures() {
         &terrain.Block(4, 3)->Cover(game::BlockSide::ZUpper),
         &terrain.Block(4, 5)->Cover(game::BlockSide::ZLower)};
 
+    // The collision side: one static mesh body that takes each rebuilt mesh.
+    engine::EngineOptions options;
+    engine::Engine engine(std::move(options));
+    engine::PhysicsSystem physics(engine);
+    engine::GameObject* holder = engine::GameObject::Create("DBlock");
+    engine::MeshCollider* collider = holder->AddComponent<engine::MeshCollider>();
+    std::vector<uint32_t> indices;
+
     constexpr int kCopies = 2000;
     constexpr int kRounds = 7;
     ClipperLib::Clipper clipper;
     std::vector<double> clipperUs;
     std::vector<double> rebuildUs;
+    std::vector<double> geometryUs;
+    std::vector<double> collisionUs;
+    size_t triangles = 0;
     size_t sink = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
@@ -128,8 +155,18 @@ void BlockFigures() {
                 sink += b.Mesh().Triangles.size();
             }
             const auto t1 = Clock::now();
-            rebuildUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() /
+            for (BlockGeometry& b : copies) {
+                indices.assign(b.Mesh().Triangles.begin(), b.Mesh().Triangles.end());
+                collider->SetMesh(b.Mesh().Vertices, indices);
+            }
+            const auto t2 = Clock::now();
+            geometryUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() /
+                                 kCopies);
+            collisionUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() /
+                                  kCopies);
+            rebuildUs.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count() /
                                 kCopies);
+            triangles = copies.front().Mesh().Triangles.size() / 3;
         }
     }
     const double c = Median(clipperUs);
@@ -139,7 +176,10 @@ void BlockFigures() {
     std::printf("clipper_only_us=%.2f\n", c);
     std::printf("block_rebuild_us=%.2f\n", r);
     std::printf("rebuild_ratio=%.2f\n", r / c);
-    std::printf("# block_rebuild_us: difference, thinning, top face, walls; no collision shape\n");
+    std::printf("geometry_rebuild_us=%.2f\n", Median(geometryUs));
+    std::printf("collision_rebuild_us=%.2f\n", Median(collisionUs));
+    std::printf("block_triangles=%zu\n", triangles);
+    std::printf("# block_rebuild_us: difference, thinning, top face, walls, collision mesh\n");
     if (sink == 42) {
         std::printf("\n");
     }
@@ -233,10 +273,151 @@ void StepFigures() {
                 static_cast<double>(rebuiltTotal) / kSteps);
 }
 
+struct StepStats {
+    double Median = 0;
+    double P99 = 0;
+    double RebuiltPerStep = 0;
+    double CarvesPerStep = 0;
+};
+
+// 30 diggers on a 40 × 40 map of two layers, on the engine with Bullet, one physics step per
+// frame; `carve` off leaves the ground intact for comparison.
+StepStats DiggerSteps(bool carve) {
+    constexpr int kDiggers = 30;
+    constexpr int kSteps = 1000;
+    engine::EngineOptions options;
+    options.FrameSeconds = 0.02;
+    options.Seed = 11;
+    engine::Engine engine(std::move(options));
+    engine::PhysicsSystem physics(engine);
+    auto track = std::make_shared<engine::Template>();
+    track->Name = "TrackMark";
+    track->Build = [](const engine::Template&) {
+        engine::GameObject* go = engine::GameObject::Create("TrackMark");
+        go->AddComponent<game::DTrackUnit>();
+        return go;
+    };
+    engine.Templates().Register(track);
+
+    engine::GameObject* root = engine::GameObject::Create("Map");
+    auto* map = root->AddComponent<game::MapRoot>();
+    auto* mid = engine::GameObject::Create("MidLayer", root)->AddComponent<game::DTerrain>();
+    mid->IsNeedPhyCollider = false;
+    mid->IsNeedPhyTrigger = true;
+    mid->SimplifyEpsilonPercent = 1;
+    auto* top = engine::GameObject::Create("TopLayer", root)->AddComponent<game::DTerrain>();
+    top->IsSyncData = true;
+    top->SimplifyEpsilonPercent = 1;
+    map->MidLayer = mid;
+    map->TopLayer = top;
+    map->XCnt = 40;
+    map->ZCnt = 40;
+    map->TrackUnitTemplateList = {"TrackMark"};
+    map->Create();
+    engine::GameObject* bottom = engine::GameObject::Create(game::DigPlayer::BottomName, root);
+    bottom->GetTransform().SetPosition({20, -1.0f, 20});
+    bottom->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+
+    game::BattleCfgSet tables;
+    tables.ActorAttrCfg.EntryList = {{.LvId = 1,
+                                      .Exp = 1000,
+                                      .ScaleFactor = 1.0f,
+                                      .DigMoveSpeed = 3.0f,
+                                      .DigTurnSpeed = 10.0f,
+                                      .InHoleMoveSpeed = 1.0f,
+                                      .InHoleTurnSpeed = 5.0f,
+                                      .DigRadius = 0.4f,
+                                      .DigHoleLifeTime = 5.0f,
+                                      .TrackRadius = 0.5f,
+                                      .TrackRadiusOffset = 0.2f,
+                                      .LeftTrackProbability = 20,
+                                      .RightTrackProbability = 20}};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(3.0f, 37.0f);
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+    std::vector<game::DigPlayer*> diggers;
+    for (int i = 0; i < kDiggers; ++i) {
+        engine::GameObject* o = engine::GameObject::Create("Digger");
+        o->GetTransform().SetPosition({pos(rng), 0.0f, pos(rng)});
+        auto* rb = o->AddComponent<engine::Rigidbody>();
+        rb->SetConstraints(engine::FreezeRotationX | engine::FreezeRotationZ);
+        auto* capsule = o->AddComponent<engine::CapsuleCollider>();
+        capsule->SetRadius(0.3f);
+        capsule->SetHeight(0.9f);
+        capsule->SetCenter({0, 0.45f, 0});
+        // The dig point trails the body, so a digger does not drop into its own fresh hole.
+        engine::GameObject* digPoint = engine::GameObject::Create("DigPoint", o);
+        digPoint->GetTransform().SetLocalPosition({0, 0, -0.8f});
+        auto* d = o->AddComponent<game::DigPlayer>();
+        d->PId = i;
+        d->IsRobot = false;
+        d->PhysicsBodyCom = rb;
+        d->PhyCC = capsule;
+        d->Tables = &tables;
+        d->DigPointTf = digPoint;
+        if (carve) {
+            d->Path = std::make_unique<game::MapDigPath>();
+        }
+        d->OnBattleStart(1, "Bench");
+        diggers.push_back(d);
+    }
+    std::vector<float> heading(kDiggers);
+    for (float& h : heading) {
+        h = angle(rng);
+    }
+    std::uniform_real_distribution<float> turn(-0.25f, 0.25f);
+    std::vector<double> stepMs;
+    const long long rebuiltBefore = top->BlockRebuildCount() + mid->BlockRebuildCount();
+    const long long carvesBefore = top->CarveCount();
+    for (int step = 0; step < kSteps; ++step) {
+        for (int i = 0; i < kDiggers; ++i) {
+            const glm::vec3 p = diggers[i]->GetTransform().Position();
+            heading[i] += turn(rng);
+            glm::vec3 dir{std::cos(heading[i]), 0.0f, std::sin(heading[i])};
+            // Near the edge, head back toward the middle.
+            if (p.x < 3 || p.x > 37 || p.z < 3 || p.z > 37) {
+                dir = glm::vec3(20 - p.x, 0, 20 - p.z);
+                heading[i] = std::atan2(dir.z, dir.x);
+            }
+            diggers[i]->UpdateMoveDir(glm::normalize(dir));
+        }
+        const auto t0 = Clock::now();
+        engine.RunFrames(1);
+        stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    StepStats out;
+    out.Median = Median(stepMs);
+    out.P99 = Percentile(stepMs, 0.99);
+    out.RebuiltPerStep =
+        static_cast<double>(top->BlockRebuildCount() + mid->BlockRebuildCount() - rebuiltBefore) /
+        kSteps;
+    out.CarvesPerStep = static_cast<double>(top->CarveCount() - carvesBefore) / kSteps;
+    return out;
+}
+
+void PhysicsStepFigures() {
+    const StepStats intact = DiggerSteps(false);
+    const StepStats carving = DiggerSteps(true);
+    std::printf("step_ms_median=%.3f\n", carving.Median);
+    std::printf("step_ms_p99=%.3f\n", carving.P99);
+    std::printf("blocks_rebuilt_per_step=%.2f\n", carving.RebuiltPerStep);
+    std::printf("blocks_carved_per_step=%.2f\n", carving.CarvesPerStep);
+    std::printf("intact_step_ms_median=%.3f\n", intact.Median);
+    std::printf("intact_step_ms_p99=%.3f\n", intact.P99);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    engine::SetConsoleLogLevel(spdlog::level::warn);
+    // --steps-only: just the carving run of the diggers, for profiling.
+    if (argc > 1 && std::string(argv[1]) == "--steps-only") {
+        const StepStats s = DiggerSteps(true);
+        std::printf("step_ms_median=%.3f\nstep_ms_p99=%.3f\n", s.Median, s.P99);
+        return 0;
+    }
     BlockFigures();
     StepFigures();
+    PhysicsStepFigures();
     return 0;
 }

@@ -61,6 +61,13 @@ const BlockMesh& DBlock::Mesh() const {
     return Geometry().Mesh();
 }
 
+std::optional<int> DBlock::HoleOwnerOf(const engine::GameObject& object) {
+    if (const DBlock* block = object.GetComponent<DBlock>()) {
+        return block->CurHoleOwnerPId();
+    }
+    return std::nullopt;
+}
+
 void DBlock::UpdateColliders() {
     engine::MeshCollider* collider = _meshCollider.Get();
     if (collider == nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace engine {
 class BoxCollider;
+class GameObject;
 class MeshCollider;
 }  // namespace engine
 
@@ -49,6 +51,10 @@ public:
 
     // Re-assigns the mesh to the collision mesh; an empty mesh takes no part in collisions.
     void UpdateColliders();
+
+    // The hole owner when `object` is a block (its collision mesh or trigger box): the
+    // answer a battle's DigWorld::HoleOwnerOf gives.
+    static std::optional<int> HoleOwnerOf(const engine::GameObject& object);
 
 private:
     friend class DTerrain;

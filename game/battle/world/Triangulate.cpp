@@ -100,8 +100,12 @@ bool Triangulate::EarClip(std::span<const glm::dvec2> points, int begin, int end
             }
         }
         if (ear) {
-            triangles.insert(triangles.end(), {begin + i0, begin + i1, begin + i2});
-            got += corner * 0.5;
+            // A flat corner is only unlinked: a zero-area triangle adds nothing to the face
+            // and physics would have to discard it.
+            if (corner < 0) {
+                triangles.insert(triangles.end(), {begin + i0, begin + i1, begin + i2});
+                got += corner * 0.5;
+            }
             if (remaining == 3) {
                 break;
             }

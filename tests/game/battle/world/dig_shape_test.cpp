@@ -170,7 +170,7 @@ struct RecordingSink : game::DigPathSink {
     void SpawnTrack(const std::vector<glm::vec3>&) override { ++trackCalls; }
 };
 
-TEST(DigPath, DiscFirstThenCapsulesOnceFarEnough) {
+TEST(DigShapePath, DiscFirstThenCapsulesOnceFarEnough) {
     DigShape shape;
     RecordingSink sink;
     shape.UpdatePath({1, 1}, 0.02f, true, sink);
@@ -202,7 +202,7 @@ TEST(DigPath, DiscFirstThenCapsulesOnceFarEnough) {
     EXPECT_EQ(sink.carves.back().points, 12u);
 }
 
-TEST(DigPath, DigEffectAtMostEveryTenthOfASecond) {
+TEST(DigShapePath, DigEffectAtMostEveryTenthOfASecond) {
     struct Case {
         const char* name;
         float step;

@@ -126,7 +126,9 @@ TEST(Triangulate, NonConvexOutlinesAreCoveredCompletely) {
         std::vector<int> tris;
         EXPECT_TRUE(Triangulate::EarClip(c.outline, 0, static_cast<int>(c.outline.size()), tris))
             << c.name;
-        EXPECT_EQ(tris.size(), 3 * (c.outline.size() - 2)) << c.name;
+        // Flat corners (collinear runs, rounding on the grid) are clipped without a triangle;
+        // the full-area check in ExpectCovers is what catches lost triangles.
+        EXPECT_LE(tris.size(), 3 * (c.outline.size() - 2)) << c.name;
         ExpectCovers(c.outline, c.outline, tris, c.name);
     }
 }
