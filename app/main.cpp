@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Diagnostics.h"
+#include "app/Headless.h"
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
 #include "engine/resources/Resources.h"
@@ -14,12 +15,12 @@ int main(int argc, char** argv) {
     CLI::App app{"valdrix - dig holes, topple rivals, climb the ranking"};
     std::string assetsDir;
     std::string dataDir;
-    bool headless = false;
     app.add_option("--assets", assetsDir,
                    "Folder of authored content (default: found next to the binary)");
     app.add_option("--data-dir", dataDir,
                    "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
-    app.add_flag("--headless", headless, "Run without window or sound, faster than real time");
+    app::HeadlessOptions headless;
+    app::AddHeadlessOptions(app, headless);
     DiagnosticOptions diagnostics;
     AddDiagnosticOptions(app, diagnostics);
     try {
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "valdrix: authored content under %s is broken\n",
                      engine::Resources::Root().string().c_str());
         return 1;
+    }
+    if (headless.Headless) {
+        return app::RunHeadless(headless);
     }
     std::printf("valdrix headless demo: nothing to simulate yet\n");
     return 0;

@@ -6,6 +6,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "game/battle/match/BattleScene.h"
+#include "game/battle/match/DiggerTemplates.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
@@ -55,6 +57,8 @@ void RegisterSceneFlow() {
     engine::SceneManager::Register(kBootScene, BuildBootScene);
     engine::SceneManager::Register(kStartBattleScene, BuildStartBattleScene);
     engine::SceneManager::Register(kLoadingScene, BuildLoadingScene);
+    engine::SceneManager::Register(kBattleScene, BuildBattleScene);
+    RegisterDiggerTemplates();
 }
 
 void StartSceneFlow() {

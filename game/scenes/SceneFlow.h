@@ -1,5 +1,5 @@
 // Registers the game's scenes with the engine: the boot scene, "StartBattle", "Loading" and
-// (with the battle scene) "Battle_Dev". Each builder creates its scene from code and the scene's
+// "Battle_Dev". Each builder creates its scene from code and the scene's
 // authored values under "Scenes/<name>".
 #pragma once
 

@@ -1,0 +1,130 @@
+// Builder of the battle scene from its authored values.
+#include "game/battle/match/BattleScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/battle/match/BattleLogic.h"
+#include "game/battle/match/UIBattleEndWnd.h"
+#include "game/battle/view/CameraRoot.h"
+#include "game/battle/view/InputService.h"
+#include "game/battle/world/DigPlayer.h"
+#include "game/config/CfgMgr.h"
+#include "game/scenes/SceneFlow.h"
+#include "game/scenes/SceneNames.h"
+
+namespace game {
+
+BattleSceneOptions& CurrentBattleSceneOptions() {
+    static BattleSceneOptions options;
+    return options;
+}
+
+namespace {
+
+template <class T>
+T Value(const nlohmann::json& values, const char* key, T fallback) {
+    const auto it = values.find(key);
+    if (it == values.end()) {
+        return fallback;
+    }
+    try {
+        return it->get<T>();
+    } catch (const nlohmann::json::exception&) {
+        engine::Log().error("Scenes/Battle_Dev: '{}' has the wrong type; using the default", key);
+        return fallback;
+    }
+}
+
+glm::vec3 Vec3(const nlohmann::json& values, const char* key, glm::vec3 fallback) {
+    const auto v = Value<std::vector<float>>(values, key, {});
+    if (v.size() != 3) {
+        return fallback;
+    }
+    return {v[0], v[1], v[2]};
+}
+
+CameraSettings ReadCamera(const nlohmann::json& values) {
+    CameraSettings s;
+    const auto it = values.find("Camera");
+    if (it == values.end() || !it->is_object()) {
+        return s;
+    }
+    s.MinOffset = Vec3(*it, "MinOffset", s.MinOffset);
+    s.MaxOffset = Vec3(*it, "MaxOffset", s.MaxOffset);
+    s.AniLerpTime = Value(*it, "AniLerpTime", s.AniLerpTime);
+    s.FieldOfViewDeg = Value(*it, "FieldOfView", s.FieldOfViewDeg);
+    s.Aspect = Value(*it, "Aspect", s.Aspect);
+    return s;
+}
+
+void ReadEndWindow(const nlohmann::json& values, UIBattleEndWnd& wnd) {
+    const auto it = values.find("EndWindow");
+    if (it == values.end() || !it->is_object()) {
+        return;
+    }
+    wnd.DefaultTitleContent = Value<std::string>(*it, "DefaultTitle", "");
+    const auto titles = it->find("Titles");
+    if (titles == it->end() || !titles->is_array()) {
+        return;
+    }
+    for (const auto& entry : *titles) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        wnd.TitleContents.push_back(
+            {Value(entry, "Ranking", 0), Value<std::vector<std::string>>(entry, "Contents", {})});
+    }
+}
+
+}  // namespace
+
+void BuildBattleScene() {
+    const nlohmann::json values = LoadSceneValues(kBattleScene);
+    const BattleSceneOptions& options = CurrentBattleSceneOptions();
+
+    engine::GameObject::Create("CfgMgr")->AddComponent<CfgMgr>();
+
+    const std::string masterTemplate = Value<std::string>(values, "MasterTemplate", "Digger");
+    DigPlayer* master = nullptr;
+    if (const engine::Template* tpl = engine::Engine::Get().Templates().Find(masterTemplate)) {
+        if (engine::GameObject* go = engine::Instantiate(*tpl)) {
+            go->SetName("Master");
+            master = go->GetComponentInChildren<DigPlayer>();
+        }
+    }
+    if (master == nullptr) {
+        engine::Log().error("Scenes/Battle_Dev: master template '{}' makes no digger",
+                            masterTemplate);
+    } else {
+        master->PId = Value(values, "MasterPId", 1000);
+        master->IsRobot = false;
+        master->AICtr.reset();  // the player steers unless the run asks for the autopilot
+    }
+
+    auto* logic = engine::GameObject::Create("BattleLogic")->AddComponent<BattleLogic>();
+    logic->Master = master;
+    logic->RobotTemplate = Value<std::string>(values, "RobotTemplate", "Robot");
+    logic->BattleDurationSeconds =
+        options.BattleSeconds ? *options.BattleSeconds
+                              : Value(values, "BattleDuration", BattleLogic::kDefaultBattleSeconds);
+    logic->MasterAutopilotProfile =
+        options.MasterAutopilot ? Value(values, "MasterAutopilotProfile", 5) : 0;
+
+    engine::GameObject::Create("InputService")->AddComponent<InputService>();
+    auto* camera = engine::GameObject::Create("CameraRoot")->AddComponent<CameraRoot>();
+    camera->Settings = ReadCamera(values);
+    camera->Master = master;
+
+    auto* endWnd = engine::GameObject::Create("UIBattleEndWnd")->AddComponent<UIBattleEndWnd>();
+    ReadEndWindow(values, *endWnd);
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+// Digger templates: an upright capsule body that physics may not tip over, the digger component
+// with its dig anchor, and for robots the brain.
+#include "game/battle/match/DiggerTemplates.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/battle/world/DigPlayer.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T Value(const nlohmann::json& values, const char* key, T fallback) {
+    const auto it = values.find(key);
+    if (it == values.end() || !it->is_number()) {
+        return fallback;
+    }
+    return it->get<T>();
+}
+
+engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
+    const nlohmann::json& v = tpl.Values;
+    auto* go = engine::GameObject::Create(robot ? "Robot" : "Digger");
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    body->SetMass(Value(v, "Mass", 1.0f));
+    // Diggers turn about the vertical only; contacts must not tip them over.
+    body->SetConstraints(engine::FreezeRotationX | engine::FreezeRotationZ);
+    const float radius = Value(v, "CapsuleRadius", 0.3f);
+    const float height = Value(v, "CapsuleHeight", 0.9f);
+    auto* capsule = go->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(radius);
+    capsule->SetHeight(height);
+    capsule->SetCenter({0.0f, height * 0.5f, 0.0f});
+    auto* digPoint = engine::GameObject::Create("DigPoint", go);
+    auto* head = engine::GameObject::Create("Head", go);
+    head->GetTransform().SetLocalPosition({0.0f, height + 0.3f, 0.0f});
+
+    auto* digger = go->AddComponent<DigPlayer>();
+    digger->PhysicsBodyCom = body;
+    digger->PhyCC = capsule;
+    digger->DigPointTf = digPoint;
+    digger->HeadTrans = head;
+    digger->DigDepthLv = Value(v, "DigDepthLv", 1);
+    digger->DigSegmentCnt = Value(v, "DigSegmentCnt", 12);
+    digger->DigMinDistance = Value(v, "DigMinDistance", 0.2f);
+    digger->IsRobot = robot;
+    if (robot) {
+        digger->AICtr = std::make_unique<AIBrain>();
+    }
+    return go;
+}
+
+nlohmann::json LoadValues() {
+    const auto text = engine::Resources::LoadText("Templates/Digger");
+    if (!text) {
+        engine::Log().error("Templates/Digger is missing; diggers use built-in values");
+        return nlohmann::json::object();
+    }
+    auto values = nlohmann::json::parse(*text, nullptr, false);
+    if (!values.is_object()) {
+        engine::Log().error("Templates/Digger is not a JSON object; diggers use built-in values");
+        return nlohmann::json::object();
+    }
+    return values;
+}
+
+}  // namespace
+
+void RegisterDiggerTemplates() {
+    engine::TemplateRegistry& registry = engine::Engine::Get().Templates();
+    const nlohmann::json values = LoadValues();
+    for (const bool robot : {false, true}) {
+        const std::string name = robot ? "Robot" : "Digger";
+        if (registry.Find(name) != nullptr) {
+            continue;
+        }
+        auto tpl = std::make_shared<engine::Template>();
+        tpl->Name = name;
+        tpl->Values = values;
+        tpl->Build = [robot](const engine::Template& t) { return BuildDigger(t, robot); };
+        registry.Register(tpl);
+    }
+}
+
+}  // namespace game

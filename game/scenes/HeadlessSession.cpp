@@ -1,0 +1,221 @@
+// Headless battles: a fresh engine on a virtual clock, the real scene flow, and a driver that
+// presses the buttons a player would press and reports each battle as it ends.
+#include "game/scenes/HeadlessSession.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/io/AppDirs.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "game/battle/match/BattleLogic.h"
+#include "game/battle/match/BattleScene.h"
+#include "game/battle/match/BattleSummary.h"
+#include "game/battle/match/TerrainDump.h"
+#include "game/battle/match/UIBattleEndWnd.h"
+#include "game/config/CfgLoader.h"
+#include "game/config/CommonCfg.h"
+#include "game/core/SaveSys.h"
+#include "game/progress/GameSys.h"
+#include "game/progress/GameSysData.h"
+#include "game/scenes/SceneFlow.h"
+#include "game/scenes/SceneNames.h"
+#include "game/scenes/StartBattleScene.h"
+
+namespace game {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// Plays the part of the player between battles and records each battle's end.
+class HeadlessDriver : public engine::Component {
+public:
+    const HeadlessConfig* Config = nullptr;
+    const std::function<void(const BattleReport&)>* OnReport = nullptr;
+    int Reported = 0;
+    bool Failed = false;
+    std::string Error;
+    nlohmann::ordered_json Terrain;
+
+    void Update() override {
+        const std::string& scene = engine::SceneManager::ActiveSceneName();
+        if (scene != _scene) {
+            _scene = scene;
+            _framesInScene = 0;
+            _subscribed = false;
+        }
+        ++_framesInScene;
+        if (scene == kStartBattleScene && _framesInScene == 2) {
+            if (auto* start = FindComponent<StartBattleScene>("StartBattleScene")) {
+                start->OnClickStartBattleBtn();
+            }
+        } else if (scene == kBattleScene) {
+            UpdateBattle();
+        }
+    }
+
+private:
+    template <class T>
+    static T* FindComponent(const char* objectName) {
+        engine::GameObject* go = engine::Find(objectName);
+        return go != nullptr ? go->GetComponent<T>() : nullptr;
+    }
+
+    void UpdateBattle() {
+        BattleLogic* battle = BattleLogic::Instance();
+        if (battle == nullptr) {
+            return;
+        }
+        if (!_subscribed) {
+            _subscribed = true;
+            _ended = false;
+            _wallStart = WallClock::now();
+            _simStart = engine::Engine::Get().GetTime().Time;
+            _current = BattleReport{};
+            _current.Battle = Reported + 1;
+            _current.Seed = Config->Seed;
+            _current.HardLevelBefore = GameSys::Instance()->CurHardLvId();
+            battle->BattleEndEvent.Add(this, &HeadlessDriver::OnBattleEnd);
+            _frameLimit =
+                static_cast<std::int64_t>((battle->BattleDurationSeconds + 30.0f) * 60.0f);
+        }
+        if (battle->IsRefused()) {
+            Fail("the battle scene was refused (see the log)");
+            return;
+        }
+        if (!_ended && _framesInScene > _frameLimit) {
+            Fail("a battle did not end within its time");
+            return;
+        }
+        // The end window is open: one frame later the player goes back for the next battle.
+        if (_ended && Reported < Config->Battles && _framesInScene == _endFrame + 1) {
+            if (auto* wnd = FindComponent<UIBattleEndWnd>("UIBattleEndWnd")) {
+                wnd->OnClickReturnBtn();
+            }
+        }
+    }
+
+    void OnBattleEnd(DigPlayer* /*master*/, const std::vector<DigPlayer*>& /*robots*/) {
+        BattleLogic* battle = BattleLogic::Instance();
+        _ended = true;
+        _endFrame = _framesInScene;
+        SummarizeBattle(*battle, _current);
+        _current.HardLevelAfter = GameSys::Instance()->CurHardLvId();
+        // Whole milliseconds: the clock is a sum of frame times and carries float noise.
+        _current.SimSeconds =
+            std::round((engine::Engine::Get().GetTime().Time - _simStart) * 1000.0) / 1000.0;
+        _current.WallMs =
+            std::chrono::duration<double, std::milli>(WallClock::now() - _wallStart).count();
+        ++Reported;
+        if (Reported == Config->Battles && Config->DumpTerrain) {
+            Terrain = DumpTerrain();
+        }
+        (*OnReport)(_current);
+    }
+
+    void Fail(std::string why) {
+        if (!Failed) {
+            Failed = true;
+            Error = std::move(why);
+        }
+    }
+
+    std::string _scene;
+    std::int64_t _framesInScene = 0;
+    std::int64_t _frameLimit = 0;
+    std::int64_t _endFrame = 0;
+    bool _subscribed = false;
+    bool _ended = false;
+    WallClock::time_point _wallStart;
+    double _simStart = 0;
+    BattleReport _current;
+};
+
+// Replaces the stored hard level before the first battle, keeping the rest of the record.
+bool StoreHardLevel(int hardLevel) {
+    SaveSys& saves = SaveSys::Instance();
+    GameSysStorage record;
+    if (!saves.Load(GameSysData::StorageKey, record)) {
+        record = GameSysStorage{};
+        record.MasterName.clear();  // filled with the authored default name below
+    }
+    if (record.MasterName.empty()) {
+        CommonCfg common;
+        record.MasterName = LoadCfg(common) ? common.MasterInitName : std::string();
+    }
+    record.CurHardLvId = hardLevel;
+    saves.Save(GameSysData::StorageKey, record);
+    return saves.Save();
+}
+
+}  // namespace
+
+HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
+                                  const std::function<void(const BattleReport&)>& onReport) {
+    HeadlessResult result;
+    GameSys::Destroy();
+    SaveSys::ResetInstance();
+    engine::PrefStore::CloseDefault();
+    engine::AppDirs::SetDataDir(config.DataDir);
+    if (!engine::PrefStore::Default().IsPersistent()) {
+        result.Error = "cannot open the preference store in " + config.DataDir.string();
+        return result;
+    }
+    if (config.HardLevel && !StoreHardLevel(*config.HardLevel)) {
+        result.Error = "cannot write the hard level to the preference store";
+        return result;
+    }
+
+    BattleSceneOptions& options = CurrentBattleSceneOptions();
+    const BattleSceneOptions savedOptions = options;
+    options.BattleSeconds = config.BattleSeconds;
+    options.MasterAutopilot = true;
+
+    int reported = 0;
+    {
+        engine::EngineOptions engineOptions;
+        engineOptions.Seed = config.Seed;
+        engine::Engine engine(std::move(engineOptions));
+        engine::PhysicsSystem physics(engine);
+        RegisterSceneFlow();
+
+        auto* driverObject = engine::GameObject::Create("HeadlessDriver");
+        engine::DontDestroyOnLoad(driverObject);
+        auto* driver = driverObject->AddComponent<HeadlessDriver>();
+        driver->Config = &config;
+        driver->OnReport = &onReport;
+
+        StartSceneFlow();
+        while (driver->Reported < config.Battles && !driver->Failed) {
+            engine.Step();
+        }
+        reported = driver->Reported;
+        if (driver->Failed) {
+            result.Error = driver->Error;
+        }
+        result.Terrain = std::move(driver->Terrain);
+        if (GameSys* gameSys = GameSys::Instance()) {
+            gameSys->Save();
+        }
+        // Scenes go before progress: they hold the collections progress owns.
+        engine.Destroy(driverObject);
+        for (engine::GameObject* root : engine.RootObjects()) {
+            engine.Destroy(root);
+        }
+        engine.SweepDestroyed();
+    }
+    GameSys::Destroy();
+    SaveSys::ResetInstance();
+    engine::PrefStore::CloseDefault();
+    options = savedOptions;
+    result.Ok = result.Error.empty() && reported == config.Battles;
+    return result;
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// Runs whole battles with no window and no sound through the real scene flow, the master steered
+// by the robot brain, and reports each battle as it ends. The headless program and the battle
+// benchmark drive it; it owns the engine for the run.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/battle/match/BattleReport.h"
+
+namespace game {
+
+struct HeadlessConfig {
+    int Battles = 1;
+    std::uint64_t Seed = 1;
+    std::filesystem::path DataDir;        // preference store folder; must be writable
+    std::optional<int> HardLevel;         // replaces the stored hard level before battle 1
+    std::optional<float> BattleSeconds;   // replaces the authored battle length
+    bool DumpTerrain = false;             // capture the terrain at the end of the last battle
+    std::int64_t MaxFramesPerBattle = 0;  // 0: derived from the battle length (safety stop)
+};
+
+struct HeadlessResult {
+    bool Ok = false;
+    std::string Error;               // one line, when not Ok
+    nlohmann::ordered_json Terrain;  // filled when DumpTerrain was asked and a battle ended
+};
+
+// Calls `onReport` once per finished battle, in order. Answers not Ok (with a reason) when the
+// engine or the store cannot start or a battle never ends.
+HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
+                                  const std::function<void(const BattleReport&)>& onReport);
+
+}  // namespace game

@@ -1,0 +1,200 @@
+// The headless program as a tournament script runs it: argument errors, an unwritable data
+// folder, the per-battle JSON lines, progress kept across runs, determinism and the terrain
+// dump.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int ExitCode = -1;
+    std::string Stdout;
+    std::string Stderr;
+    std::vector<nlohmann::ordered_json> Lines() const {
+        std::vector<nlohmann::ordered_json> out;
+        std::istringstream in(Stdout);
+        for (std::string line; std::getline(in, line);) {
+            out.push_back(nlohmann::ordered_json::parse(line));
+        }
+        return out;
+    }
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "valdrix_headless_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            _path = pattern;
+        }
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(_path, ec);
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+Run RunProgram(const std::string& args, const fs::path& scratch) {
+    Run run;
+    const fs::path err = scratch / "stderr.txt";
+    const std::string command =
+        std::string(VALDRIX_BINARY) + " " + args + " 2>'" + err.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.Stdout.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    run.Stderr.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+TEST(Headless, BadArgumentsGiveOneLineAndExitCodeTwo) {
+    TempDir scratch;
+    const char* cases[] = {
+        "--headless --battles 0",
+        "--headless --battles many",
+        "--headless --battle-seconds 0",
+        "--headless --battle-seconds -5",
+        "--headless --battle-seconds nan",
+        "--headless --seed -1",
+        "--headless --seed 99999999999999999999999",
+        "--battles 3",  // battles without --headless
+        "--headless --no-such-option",
+    };
+    for (const char* args : cases) {
+        const auto run = RunProgram(args, scratch.Path());
+        EXPECT_EQ(run.ExitCode, 2) << args;
+        EXPECT_TRUE(run.Stdout.empty()) << args;
+        EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1)
+            << args << ": " << run.Stderr;
+    }
+}
+
+TEST(Headless, UnwritableDataFolderExitsOneAndLeavesNothing) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes through folder permissions";
+    }
+    TempDir scratch;
+    const fs::path locked = scratch.Path() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto run = RunProgram(
+        "--headless --battles 1 --json --data-dir " + Quoted(locked / "a" / "b"), scratch.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("cannot create data folder"), std::string::npos) << run.Stderr;
+    EXPECT_TRUE(run.Stdout.empty());
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST(Headless, DataFolderThatIsAFileExitsOne) {
+    TempDir scratch;
+    const fs::path file = scratch.Path() / "file";
+    std::ofstream(file) << "x";
+    const auto run =
+        RunProgram("--headless --battles 1 --data-dir " + Quoted(file), scratch.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("is not a folder"), std::string::npos) << run.Stderr;
+}
+
+TEST(Headless, BattlesPrintTheDocumentedFieldsAndProgressCarriesOver) {
+    TempDir data;
+    const std::string common =
+        "--headless --json --battle-seconds 8 --data-dir " + Quoted(data.Path() / "save");
+    const auto first = RunProgram(common + " --battles 2 --seed 11", data.Path());
+    ASSERT_EQ(first.ExitCode, 0) << first.Stderr;
+    const auto lines = first.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> fields = {"battle",           "seed",      "hard_level_before",
+                                             "hard_level_after", "robots",    "master_place",
+                                             "ranking",          "falls",     "bottom_hits",
+                                             "trees_fallen",     "carves",    "block_rebuilds",
+                                             "physics_steps",    "frames",    "sim_seconds",
+                                             "wall_ms",          "state_hash"};
+    for (const auto& line : lines) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : line.items()) {
+            keys.push_back(key);
+        }
+        EXPECT_EQ(keys, fields);
+        EXPECT_EQ(line["ranking"].size(), line["robots"].get<std::size_t>() + 1);
+        for (const auto& row : line["ranking"]) {
+            EXPECT_TRUE(row.contains("pid") && row.contains("name") && row.contains("exp") &&
+                        row.contains("level"));
+        }
+        EXPECT_GE(line["master_place"].get<int>(), 1);
+        EXPECT_NEAR(line["sim_seconds"].get<double>(), 8.0 + 1.0, 1.5);  // dressing + battle
+        EXPECT_GT(line["physics_steps"].get<int>(), 0);
+        EXPECT_EQ(line["state_hash"].get<std::string>().size(), 16u);
+    }
+    EXPECT_EQ(lines[0]["battle"], 1);
+    EXPECT_EQ(lines[1]["battle"], 2);
+    EXPECT_EQ(lines[1]["hard_level_before"], lines[0]["hard_level_after"]);
+
+    const auto second = RunProgram(common + " --battles 1 --seed 12", data.Path());
+    ASSERT_EQ(second.ExitCode, 0) << second.Stderr;
+    ASSERT_EQ(second.Lines().size(), 1u);
+    EXPECT_EQ(second.Lines()[0]["hard_level_before"], lines[1]["hard_level_after"]);
+}
+
+TEST(Headless, SameSeedSameHashOtherSeedOtherHash) {
+    TempDir data;
+    auto hashOf = [&](int seed, const std::string& folder) {
+        const auto run = RunProgram("--headless --json --battles 1 --battle-seconds 6 --seed " +
+                                        std::to_string(seed) + " --hard-level 3 --data-dir " +
+                                        Quoted(data.Path() / folder),
+                                    data.Path());
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+        const auto lines = run.Lines();
+        return lines.empty() ? std::string() : lines[0]["state_hash"].get<std::string>();
+    };
+    const std::string a = hashOf(5, "a");
+    const std::string b = hashOf(5, "b");
+    const std::string c = hashOf(6, "c");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST(Headless, UnwritableDumpFileExitsOne) {
+    TempDir data;
+    const auto run = RunProgram("--headless --battles 1 --battle-seconds 3 --data-dir " +
+                                    Quoted(data.Path() / "save") + " --dump-terrain " +
+                                    Quoted(data.Path() / "missing" / "t.json"),
+                                data.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("cannot write"), std::string::npos) << run.Stderr;
+    EXPECT_FALSE(fs::exists(data.Path() / "missing"));
+}
+
+}  // namespace
