@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "game/config/CfgLoader.h"
+#include "game/config/CommonCfg.h"
 #include "game/nettime/NTPMgr.h"
 #include "game/nettime/NetTimeSettings.h"
 #include "game/words/NameCheck.h"
@@ -21,7 +23,10 @@ void PrintJson(const nlohmann::json& j) {
 }
 
 int CheckName(const std::string& text) {
-    const auto r = game::NameCheck::Check(text);
+    // The width limit is authored in the common table; its default holds when that is broken.
+    game::CommonCfg common;
+    game::LoadCfg(common);
+    const auto r = game::NameCheck::Check(text, common.MasterNameMaxLength);
     PrintJson({{"input", r.Input},
                {"cleaned", r.Cleaned},
                {"accepted", r.Accepted},
