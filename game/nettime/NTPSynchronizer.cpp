@@ -71,13 +71,20 @@ NTPSynchronizer::Outcome NTPSynchronizer::Query() {
         outcome.Error = found.Error;
         return outcome;
     }
+    // The first address that takes the request is asked; a family without a route (an IPv6
+    // answer on an IPv4-only host) fails at once and the next address is tried.
     engine::net::UdpSocket socket;
-    if (!socket.Connect(found.Addresses.front(), &outcome.Error)) {
-        return outcome;
-    }
     const uint64_t nonce = RandomNonce();
     _ntpData = SntpPacket::BuildRequest(nonce);
-    if (!socket.Send(_ntpData, &outcome.Error)) {
+    bool sent = false;
+    for (const auto& address : found.Addresses) {
+        if (socket.Connect(address, &outcome.Error) && socket.Send(_ntpData, &outcome.Error)) {
+            sent = true;
+            break;
+        }
+        socket.Close();
+    }
+    if (!sent) {
         return outcome;
     }
     // One byte more than a reply may have, so an over-long datagram is seen as such.
