@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/battle/match/BattleScene.h"
 #include "game/battle/match/DiggerTemplates.h"
+#include "game/battle/match/MapTemplates.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
@@ -59,6 +60,7 @@ void RegisterSceneFlow() {
     engine::SceneManager::Register(kLoadingScene, BuildLoadingScene);
     engine::SceneManager::Register(kBattleScene, BuildBattleScene);
     RegisterDiggerTemplates();
+    RegisterMapTemplates();
 }
 
 void StartSceneFlow() {

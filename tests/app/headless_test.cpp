@@ -186,6 +186,36 @@ TEST(Headless, SameSeedSameHashOtherSeedOtherHash) {
     EXPECT_NE(a, c);
 }
 
+TEST(Headless, DumpTerrainAgreesWithTheHoleGrid) {
+    TempDir data;
+    const fs::path dump = data.Path() / "terrain.json";
+    const auto run =
+        RunProgram("--headless --battles 1 --battle-seconds 6 --seed 4 --data-dir " +
+                       Quoted(data.Path() / "save") + " --dump-terrain " + Quoted(dump),
+                   data.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_FALSE(fs::exists(dump.string() + ".tmp"));
+    std::ifstream in(dump);
+    const auto j = nlohmann::json::parse(in);
+    const int xCnt = j["x_cnt"], zCnt = j["z_cnt"];
+    ASSERT_EQ(j["hole_grid"].size(), static_cast<std::size_t>(zCnt));
+    // The authored maps let the soil layer (mid) write the hole grid.
+    ASSERT_EQ(j["layers"]["mid"].size(), static_cast<std::size_t>(xCnt * zCnt));
+    ASSERT_EQ(j["layers"]["top"].size(), static_cast<std::size_t>(xCnt * zCnt));
+    int carved = 0;
+    for (const auto& block : j["layers"]["mid"]) {
+        const int cell = j["hole_grid"][block["z"].get<int>()][block["x"].get<int>()];
+        EXPECT_EQ(cell == 0, block["carved"].get<bool>()) << block["x"] << "," << block["z"];
+        carved += block["carved"].get<bool>() ? 1 : 0;
+        if (!block["carved"].get<bool>()) {
+            EXPECT_EQ(block["owner"], -1);
+        } else {
+            EXPECT_GE(block["owner"].get<int>(), 0);
+        }
+    }
+    EXPECT_GT(carved, 0);  // six seconds of digging leave holes
+}
+
 TEST(Headless, UnwritableDumpFileExitsOne) {
     TempDir data;
     const auto run = RunProgram("--headless --battles 1 --battle-seconds 3 --data-dir " +

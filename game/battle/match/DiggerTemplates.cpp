@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "game/battle/world/DigPlayer.h"
+#include "game/battle/world/MapDigPath.h"
 
 namespace game {
 
@@ -41,7 +42,10 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     capsule->SetRadius(radius);
     capsule->SetHeight(height);
     capsule->SetCenter({0.0f, height * 0.5f, 0.0f});
+    // The carve centre trails the body, so a digger cuts its trail behind it instead of the
+    // ground it stands on.
     auto* digPoint = engine::GameObject::Create("DigPoint", go);
+    digPoint->GetTransform().SetLocalPosition({0.0f, 0.0f, -Value(v, "DigPointBehind", 0.9f)});
     auto* head = engine::GameObject::Create("Head", go);
     head->GetTransform().SetLocalPosition({0.0f, height + 0.3f, 0.0f});
 
@@ -53,6 +57,7 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     digger->DigDepthLv = Value(v, "DigDepthLv", 1);
     digger->DigSegmentCnt = Value(v, "DigSegmentCnt", 12);
     digger->DigMinDistance = Value(v, "DigMinDistance", 0.2f);
+    digger->Path = std::make_unique<MapDigPath>();
     digger->IsRobot = robot;
     if (robot) {
         digger->AICtr = std::make_unique<AIBrain>();
