@@ -65,14 +65,16 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
-    // Tear the world down with its callbacks, so components unsubscribe as usual.
+    // Tear the world down with its callbacks, so components unsubscribe as usual; they
+    // run with this engine current even if another one was made after it.
+    Engine* outer = g_current.exchange(this);
     for (GameObjectId id : _creationOrder) {
         if (GameObject* o = Resolve(id); o != nullptr && o->GetTransform().Parent() == nullptr) {
             Destroy(o);
         }
     }
     SweepDestroyed();
-    g_current = _previous;
+    g_current = outer == this ? _previous : outer;
 }
 
 Engine* Engine::Current() {

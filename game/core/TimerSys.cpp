@@ -11,7 +11,9 @@ namespace game {
 TimerSys& TimerSys::Instance() {
     static std::unique_ptr<TimerSys> instance;
     engine::Engine& eng = engine::Engine::Get();
-    if (!instance || instance->_engineSerial != eng.Serial()) {
+    // A destroyed registry is no longer ticked, so the next user gets a fresh, subscribed
+    // one rather than timers that silently never move.
+    if (!instance || instance->_engineSerial != eng.Serial() || !instance->_timerList) {
         instance.reset(new TimerSys());
         instance->_engineSerial = eng.Serial();
         instance->_timerList = std::make_unique<std::vector<std::shared_ptr<Timer>>>();

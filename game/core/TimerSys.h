@@ -20,7 +20,8 @@ public:
     bool DestroyTimer(const std::shared_ptr<Timer>& timer);
     bool DestroyTimer(const Timer* timer);
     void Clear();
-    // Unsubscribes from MonoSys, clears the list and drops it.
+    // Unsubscribes from MonoSys, clears the list and drops it; the next Instance() builds a
+    // new registry.
     void Destroy();
     void OnUpdateEvent();
 

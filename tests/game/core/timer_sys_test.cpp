@@ -81,6 +81,17 @@ TEST(TimerSys, EveryTimerAdvancesOnceWhenHandlersRemoveOrCreateTimers) {
     EXPECT_EQ(sys.TimerCount(), 0u);
 }
 
+TEST(TimerSys, DestroyedRegistryIsReplacedOnNextAccess) {
+    engine::Engine eng;
+    auto before = TimerSys::Instance().CreateTimer(true, true);
+    TimerSys::Instance().Destroy();
+    eng.Step();
+    EXPECT_FLOAT_EQ(before->Time(), 0.0f);  // cleared timers no longer advance
+    auto after = TimerSys::Instance().CreateTimer(true, true);
+    eng.Step();
+    EXPECT_GT(after->Time(), 0.0f);
+}
+
 TEST(Timer, FormatStr) {
     struct Case {
         float value;
