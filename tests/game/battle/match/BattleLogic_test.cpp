@@ -1,10 +1,12 @@
 // Battle controller on a fresh engine with the authored tables: the spawn sequence, fall and
 // tree credits, neighbours, the steering hand-off, the end sequence and refused scenes.
 #include "game/battle/match/BattleLogic.h"
+#include "game/battle/match/UIBattleEndWnd.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,50 @@ TEST_F(BattleLogicTest, InstanceIsClearedWhenTheSceneGoes) {
     engine::Destroy(&_logic->GetGameObject());
     _engine->Step();
     EXPECT_EQ(BattleLogic::Instance(), nullptr);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(RankingTitle, EntriesOfOnePlaceMergeAndOtherPlacesGetTheDefault) {
+    engine::Engine eng;
+    const RankingTitle title("keep going", {{1, {"a", "b"}}, {2, {"second"}}, {1, {"c", "d"}}});
+    std::set<std::string> seen;
+    for (int i = 0; i < 400; ++i) {
+        seen.insert(title.ShowTitle(1));
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(title.ShowTitle(2), "second");
+    EXPECT_EQ(title.ShowTitle(7), "keep going");
+    EXPECT_EQ(title.ShowTitle(0), "keep going");
+}
+
+TEST_F(BattleLogicTest, EndWindowReportsThePlaceFromTheCompleteRanking) {
+    Build();
+    auto* wnd = engine::GameObject::Create("UIBattleEndWnd")->AddComponent<UIBattleEndWnd>();
+    wnd->DefaultTitleContent = "default";
+    wnd->TitleContents = {{2, {"runner-up"}}};
+    std::vector<int> reported;
+    GameSys::Instance()->BattleEndEvent.Add(this,
+                                            [&](int32_t place) { reported.push_back(place); });
+    RunUntilBegun();
+    EXPECT_FALSE(wnd->IsOpen());
+    _logic->RobotList[1]->DoCheatExp(300);  // one robot ahead of the master
+    _master->DoCheatExp(100);
+    for (int i = 0; i < 600 && !_logic->HasEnded(); ++i) {
+        _engine->Step();
+    }
+    ASSERT_TRUE(wnd->IsOpen());
+    ASSERT_EQ(reported, std::vector<int>{2});
+    EXPECT_EQ(wnd->MasterPlace(), 2);
+    EXPECT_EQ(wnd->Title(), "runner-up");
+    ASSERT_EQ(wnd->Rows().size(), 4u);
+    EXPECT_EQ(wnd->Rows()[0].Score, 300);
+    EXPECT_TRUE(wnd->Rows()[1].IsMaster);
+    EXPECT_EQ(wnd->Rows()[1].Place, 2);
 }
 
 }  // namespace
