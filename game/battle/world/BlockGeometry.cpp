@@ -112,6 +112,13 @@ BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
     return CarveOutcome::Changed;
 }
 
+void BlockGeometry::TakeCarved(const PolygonList& after) {
+    _polygons = after;
+    UpdateBoundsBox();
+    _outlineDirty = true;
+    _meshDirty = true;
+}
+
 void BlockGeometry::Refill() {
     CurHoleOwnerPId = -1;
     if (_polygons != _bornPolygons) {

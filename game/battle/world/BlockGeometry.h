@@ -70,6 +70,9 @@ public:
     CarveOutcome Carve(const Polygon& clip, const ClipperLib::IntRect& clipBox,
                        ClipperLib::Clipper& clipper);
 
+    // Takes the result of the same carve computed on an identical twin block.
+    void TakeCarved(const PolygonList& after);
+
     // Back to the born outline; the owner is cleared, the level kept.
     void Refill();
 

@@ -53,9 +53,10 @@ void DTerrain::Gen() {
     }
 }
 
-void DTerrain::ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime) {
+void DTerrain::ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
+                           CarveCache* cache) {
     _carved.clear();
-    _geometry.ExecuteClip(clip, pid, playerLvId, holeLifeTime, _carved);
+    _geometry.ExecuteClip(clip, pid, playerLvId, holeLifeTime, _carved, cache);
     _carveCount += static_cast<long long>(_carved.size());
     for (const int index : _carved) {
         if (DBlock* block = _blocks[index].Get()) {

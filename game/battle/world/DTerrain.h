@@ -30,8 +30,10 @@ public:
 
     // Builds all blocks from the fields above (once; a second call rebuilds the grid).
     void Gen();
-    // Carves the shape out of every block it touches; `holeLifeTime` in seconds.
-    void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime);
+    // Carves the shape out of every block it touches; `holeLifeTime` in seconds. Layers
+    // carved with the same shape share `cache` (see CarveCache).
+    void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
+                     CarveCache* cache = nullptr);
     // Rebuilds mesh data and collision of every block changed since the last flush. Runs
     // before each physics step and before each frame is drawn.
     void FlushRebuilds();

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 #include "game/battle/world/IClip.h"
+#include "game/battle/world/TerrainGeometry.h"
 
 namespace engine {
 class GameObject;
@@ -52,6 +54,11 @@ public:
     void RecycleTrackUnit(engine::GameObject& track);
     void HideDecalLayer();
 
+    // The terrain as data for diagnostics: block_size, x_cnt, z_cnt, layers.top / layers.mid
+    // (each block's x, z, polygons as [x, z] points in world units, owner, carved) and
+    // hole_grid (rows by z of 0/1 by x).
+    nlohmann::json DumpTerrain() const;
+
     // Grid cell (1 intact, 0 carved); 1 off the grid.
     int HoleFlag(int zIdx, int xIdx) const;
     size_t TrackPoolSize() const { return _trackUnitPool.size(); }
@@ -66,6 +73,7 @@ private:
     static inline MapRoot* _instance = nullptr;
     std::vector<engine::Handle<engine::GameObject>> _trackUnitPool;
     std::vector<int> _data;  // [zIdx * XCnt + xIdx]
+    CarveCache _carveCache;  // one shape's results, shared by the two layers
     bool _created = false;
     bool _warnedNoTracks = false;
 };

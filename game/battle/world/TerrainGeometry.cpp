@@ -107,7 +107,7 @@ bool TerrainGeometry::BlockRangeOf(const ClipBounds& bounds, float blockSize, in
 }
 
 void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
-                                  std::vector<int>& carved) {
+                                  std::vector<int>& carved, CarveCache* cache) {
     const Polygon& vertices = clip.GetVertices();
     if (vertices.size() < 3) {
         engine::Log().warn("terrain: carve shape has {} points, nothing carved", vertices.size());
@@ -138,6 +138,20 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
         box.top = std::min(box.top, p.Y);
         box.bottom = std::max(box.bottom, p.Y);
     }
+    // The first layer records; a later one on the same grid replays. Both visit the same
+    // blocks in the same order (same shape, same grid), so one cursor walks the entries.
+    const bool sameGrid = cache != nullptr && cache->XCnt == _settings.XCnt &&
+                          cache->ZCnt == _settings.ZCnt &&
+                          cache->BlockSizeScaled == _blockSizeScaled;
+    const bool replay = sameGrid && cache->Filled;
+    const bool record = cache != nullptr && !cache->Filled;
+    if (record) {
+        cache->XCnt = _settings.XCnt;
+        cache->ZCnt = _settings.ZCnt;
+        cache->BlockSizeScaled = _blockSizeScaled;
+        cache->Entries.clear();
+    }
+    size_t cursor = 0;
     const float size = _settings.BlockSize;
     for (int i = range.I0; i <= range.I1; ++i) {
         for (int j = range.J0; j <= range.J1; ++j) {
@@ -148,14 +162,43 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
             }
             const int index = i + j * _settings.XCnt;
             BlockGeometry& block = _blocks[index];
-            if (block.Carve(_clip, box, _clipper) == BlockGeometry::CarveOutcome::Changed) {
+            const CarveCache::Entry* twin = nullptr;
+            if (replay && cursor < cache->Entries.size() && cache->Entries[cursor].Index == index) {
+                twin = &cache->Entries[cursor++];
+            }
+            if (twin != nullptr && !twin->Changed && block.Polygons() == twin->After) {
+                // The twin block kept this very outline: nothing to remove here either.
+            } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
+                block.TakeCarved(twin->After);
                 MarkDirty(index);
+            } else {
+                PolygonList before;
+                if (record) {
+                    before = block.Polygons();
+                }
+                const bool changed =
+                    block.Carve(_clip, box, _clipper) == BlockGeometry::CarveOutcome::Changed;
+                if (changed) {
+                    MarkDirty(index);
+                }
+                if (record) {
+                    CarveCache::Entry& e = cache->Entries.emplace_back();
+                    e.Index = index;
+                    e.Changed = changed;
+                    e.After = block.Polygons();
+                    if (changed) {
+                        e.Before = std::move(before);
+                    }
+                }
             }
             block.DelayToFillSec = holeLifeTime;
             block.CurHoleOwnerPId = pid;
             block.CurHoleLvId = playerLvId;
             carved.push_back(index);
         }
+    }
+    if (record) {
+        cache->Filled = true;
     }
 }
 

@@ -28,6 +28,28 @@ struct BlockRange {
     int J1 = -1;
 };
 
+// The per-block results of one shape carved into one layer, so a second layer on the same
+// grid whose blocks hold the same outlines takes them instead of clipping again (the map's
+// two layers are carved together and usually stay identical).
+struct CarveCache {
+    struct Entry {
+        int Index = 0;
+        bool Changed = false;
+        PolygonList Before;  // only when Changed
+        PolygonList After;
+    };
+    bool Filled = false;
+    int XCnt = 0;
+    int ZCnt = 0;
+    int64_t BlockSizeScaled = 0;
+    std::vector<Entry> Entries;
+
+    void Clear() {
+        Filled = false;
+        Entries.clear();
+    }
+};
+
 class TerrainGeometry {
 public:
     TerrainGeometry() = default;
@@ -40,8 +62,10 @@ public:
     // Carves the shape out of every block it touches. Blocks that pass the shape's overlap
     // test count as carved (owner set, life time stored) and are appended to `carved`, even
     // when nothing of their outline was removed. Invalid shapes carve nothing.
+    // With a `cache`, the first layer fills it and a later layer on the same grid reuses it
+    // for every block whose outline matches.
     void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
-                     std::vector<int>& carved);
+                     std::vector<int>& carved, CarveCache* cache = nullptr);
 
     // Restores the block's born outline; it is rebuilt by the next RebuildDirty.
     void Refill(int index);

@@ -389,3 +389,39 @@ TEST(TerrainGeometry, FailedDifferenceKeepsTheOldOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerrainGeometry, SecondLayerReusesTheCarveOnlyWhereItsOutlinesMatch) {
+    // a and b are the map's two layers; c follows b's carves without the cache, as a check.
+    TerrainGeometry a;
+    TerrainGeometry b;
+    TerrainGeometry c;
+    Fresh(a);
+    Fresh(b);
+    Fresh(c);
+    auto carveAll = [&](const FixedClip& clip, bool onA) {
+        game::CarveCache cache;
+        std::vector<int> carved;
+        if (onA) {
+            a.ExecuteClip(clip, 1, 1, 5.0f, carved, &cache);
+        }
+        b.ExecuteClip(clip, 1, 1, 5.0f, carved, &cache);
+        c.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        std::vector<int> rebuilt;
+        a.RebuildDirty(rebuilt);
+        b.RebuildDirty(rebuilt);
+        c.RebuildDirty(rebuilt);
+    };
+    carveAll(FixedClip(Disc({4.5f, 4.5f}, 0.4f)), true);
+    // Only b (and c) get this one: b's block (4, 4) no longer matches a's.
+    carveAll(FixedClip(Disc({4.9f, 4.5f}, 0.3f)), false);
+    carveAll(FixedClip(Disc({4.2f, 4.4f}, 0.35f)), true);
+    for (int i = 0; i < a.BlockCount(); ++i) {
+        EXPECT_EQ(b.At(i).Polygons(), c.At(i).Polygons()) << "block " << i;
+    }
+    EXPECT_NE(a.Block(4, 4)->Polygons(), b.Block(4, 4)->Polygons());
+    EXPECT_EQ(a.Block(3, 4)->Polygons(), b.Block(3, 4)->Polygons());
+}
+
+}  // namespace
