@@ -2,9 +2,9 @@
 #include "game/battle/world/DBlock.h"
 
 #include "engine/physics/Collider.h"
-#include "engine/routine/CoroutineScheduler.h"
 #include "engine/scene/GameObject.h"
 #include "game/battle/world/DTerrain.h"
+#include "game/core/DelayCallUtil.h"
 
 namespace game {
 
@@ -94,14 +94,17 @@ void DBlock::OnCarved() {
         terrain->ReportHole(*this, 0);
     }
     // Owned by this block: a refill still pending when the map goes away never runs.
-    engine::StartCoroutine(*this, RefillAfter(DelayToFillSec()));
-}
-
-engine::Coroutine DBlock::RefillAfter(float seconds) {
-    co_await engine::WaitForSeconds{seconds};
-    if (DTerrain* terrain = _terrain.Get()) {
-        terrain->RefillBlock(_index);
-    }
+    const engine::Handle<DBlock> self(this);
+    DelayCallUtil::DelayCall(
+        DelayToFillSec(),
+        [self] {
+            DBlock* block = self.Get();
+            DTerrain* terrain = block != nullptr ? block->_terrain.Get() : nullptr;
+            if (terrain != nullptr) {
+                terrain->RefillBlock(block->_index);
+            }
+        },
+        false, Id());
 }
 
 }  // namespace game

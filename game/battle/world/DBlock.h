@@ -11,7 +11,6 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Handle.h"
-#include "engine/routine/Coroutine.h"
 #include "engine/scene/Component.h"
 #include "game/battle/world/BlockGeometry.h"
 
@@ -64,7 +63,6 @@ private:
     void OnCarved();
     // The terrain rebuilt the mesh data.
     void OnRebuilt();
-    engine::Coroutine RefillAfter(float seconds);
     const BlockGeometry& Geometry() const;
 
     engine::Handle<DTerrain> _terrain;

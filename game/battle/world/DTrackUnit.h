@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/Handle.h"
-#include "engine/routine/Coroutine.h"
 #include "engine/scene/Component.h"
 
 namespace game {
@@ -17,10 +16,8 @@ public:
     void OnBorn(float lifeTime, MapRoot* owner);
 
 private:
-    engine::Coroutine RecycleAfter(float seconds);
-
     engine::Handle<MapRoot> _owner;
-    engine::CoroutineId _routine;
+    int _births = 0;
 };
 
 }  // namespace game
