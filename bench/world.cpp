@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
+#include "game/battle/match/MapTemplates.h"
 #include "game/battle/world/DBlock.h"
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/DTrackUnit.h"
@@ -66,7 +68,7 @@ void BlockFigures() {
     game::TerrainSettings settings;
     settings.XCnt = 10;
     settings.ZCnt = 10;
-    settings.SimplifyEpsilonPercent = 1;
+    settings.SimplifyEpsilonPercent = 1.5f;  // as the authored maps
     TerrainGeometry terrain;
     terrain.Gen(settings);
     // Bites along every side of block (4, 4), as left by diggers passing close by.
@@ -195,7 +197,7 @@ void StepFigures() {
     game::TerrainSettings settings;
     settings.XCnt = 40;
     settings.ZCnt = 40;
-    settings.SimplifyEpsilonPercent = 1;
+    settings.SimplifyEpsilonPercent = 1.5f;  // as the authored maps
     TerrainGeometry top;
     TerrainGeometry mid;
     top.Gen(settings);
@@ -280,7 +282,7 @@ struct StepStats {
     double CarvesPerStep = 0;
 };
 
-// 30 diggers on a 40 × 40 map of two layers, on the engine with Bullet, one physics step per
+// 30 diggers on the authored 40 × 40 map, on the engine with Bullet, one physics step per
 // frame; `carve` off leaves the ground intact for comparison.
 StepStats DiggerSteps(bool carve) {
     constexpr int kDiggers = 30;
@@ -290,33 +292,15 @@ StepStats DiggerSteps(bool carve) {
     options.Seed = 11;
     engine::Engine engine(std::move(options));
     engine::PhysicsSystem physics(engine);
-    auto track = std::make_shared<engine::Template>();
-    track->Name = "TrackMark";
-    track->Build = [](const engine::Template&) {
-        engine::GameObject* go = engine::GameObject::Create("TrackMark");
-        go->AddComponent<game::DTrackUnit>();
-        return go;
-    };
-    engine.Templates().Register(track);
-
-    engine::GameObject* root = engine::GameObject::Create("Map");
-    auto* map = root->AddComponent<game::MapRoot>();
-    auto* mid = engine::GameObject::Create("MidLayer", root)->AddComponent<game::DTerrain>();
-    mid->IsNeedPhyCollider = false;
-    mid->IsNeedPhyTrigger = true;
-    mid->SimplifyEpsilonPercent = 1;
-    auto* top = engine::GameObject::Create("TopLayer", root)->AddComponent<game::DTerrain>();
-    top->IsSyncData = true;
-    top->SimplifyEpsilonPercent = 1;
-    map->MidLayer = mid;
-    map->TopLayer = top;
-    map->XCnt = 40;
-    map->ZCnt = 40;
-    map->TrackUnitTemplateList = {"TrackMark"};
-    map->Create();
-    engine::GameObject* bottom = engine::GameObject::Create(game::DigPlayer::BottomName, root);
-    bottom->GetTransform().SetPosition({20, -1.0f, 20});
-    bottom->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+    // The authored 40 × 40 map: its two layers, trees, bottom, death volumes, track marks.
+    engine::GameObject* root = game::BuildMapFromData("Maps/Meadow");
+    auto* map = root != nullptr ? root->GetComponent<game::MapRoot>() : nullptr;
+    if (map == nullptr || map->XCnt != 40) {
+        std::fprintf(stderr, "bench_world: map \"Maps/Meadow\" is missing or not 40 x 40\n");
+        std::exit(1);
+    }
+    game::DTerrain* top = map->TopLayer.Get();
+    game::DTerrain* mid = map->MidLayer.Get();
 
     game::BattleCfgSet tables;
     tables.ActorAttrCfg.EntryList = {{.LvId = 1,

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
-#include "game/battle/world/DBlock.h"
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/DTrackUnit.h"
 
@@ -142,56 +141,6 @@ void MapRoot::GenTrack(const std::vector<glm::vec3>& posList, float lifeTime) {
 void MapRoot::RecycleTrackUnit(engine::GameObject& track) {
     track.SetActive(false);
     _trackUnitPool.emplace_back(&track);
-}
-
-namespace {
-
-nlohmann::json DumpLayer(const DTerrain* layer) {
-    nlohmann::json blocks = nlohmann::json::array();
-    if (layer == nullptr) {
-        return blocks;
-    }
-    for (int z = 0; z < layer->ZCnt; ++z) {
-        for (int x = 0; x < layer->XCnt; ++x) {
-            const DBlock* block = layer->Block(x, z);
-            if (block == nullptr) {
-                continue;
-            }
-            nlohmann::json polygons = nlohmann::json::array();
-            for (const Polygon& poly : block->Polygons()) {
-                nlohmann::json points = nlohmann::json::array();
-                for (const IntPoint& p : poly) {
-                    const glm::vec2 v = VectorEx::ToVector2f(p);
-                    points.push_back({v.x, v.y});
-                }
-                polygons.push_back(std::move(points));
-            }
-            blocks.push_back({{"x", x},
-                              {"z", z},
-                              {"polygons", std::move(polygons)},
-                              {"owner", block->CurHoleOwnerPId()},
-                              {"carved", block->IsWaittingFill()}});
-        }
-    }
-    return blocks;
-}
-
-}  // namespace
-
-nlohmann::json MapRoot::DumpTerrain() const {
-    nlohmann::json grid = nlohmann::json::array();
-    for (int z = 0; z < ZCnt; ++z) {
-        nlohmann::json row = nlohmann::json::array();
-        for (int x = 0; x < XCnt; ++x) {
-            row.push_back(HoleFlag(z, x) == 0 ? 0 : 1);
-        }
-        grid.push_back(std::move(row));
-    }
-    return {{"block_size", GridBlockSize()},
-            {"x_cnt", XCnt},
-            {"z_cnt", ZCnt},
-            {"layers", {{"top", DumpLayer(TopLayer.Get())}, {"mid", DumpLayer(MidLayer.Get())}}},
-            {"hole_grid", std::move(grid)}};
 }
 
 void MapRoot::HideDecalLayer() {

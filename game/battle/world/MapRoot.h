@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
@@ -53,11 +52,6 @@ public:
     void GenTrack(const std::vector<glm::vec3>& posList, float lifeTime);
     void RecycleTrackUnit(engine::GameObject& track);
     void HideDecalLayer();
-
-    // The terrain as data for diagnostics: block_size, x_cnt, z_cnt, layers.top / layers.mid
-    // (each block's x, z, polygons as [x, z] points in world units, owner, carved) and
-    // hole_grid (rows by z of 0/1 by x).
-    nlohmann::json DumpTerrain() const;
 
     // Grid cell (1 intact, 0 carved); 1 off the grid.
     int HoleFlag(int zIdx, int xIdx) const;

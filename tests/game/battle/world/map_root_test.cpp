@@ -237,30 +237,6 @@ TEST_F(MapScene, LateRefillsAndRecyclesAfterTheMapIsGoneAreSkipped) {
     EXPECT_EQ(engine_->Find("DBlock"), nullptr);
 }
 
-TEST_F(MapScene, TerrainDumpShowsBlocksOwnersAndTheGrid) {
-    MapRoot* map = BuildMap();
-    CarveDisc(*map, {3.5f, 4.5f}, 0.3f, 6, 5.0f);
-    engine_->RunFrames(1);
-    const nlohmann::json dump = map->DumpTerrain();
-    EXPECT_EQ(dump["block_size"], 1.0);
-    EXPECT_EQ(dump["x_cnt"], 10);
-    EXPECT_EQ(dump["z_cnt"], 10);
-    ASSERT_EQ(dump["layers"]["top"].size(), 100u);
-    ASSERT_EQ(dump["layers"]["mid"].size(), 100u);
-    const nlohmann::json& carved = dump["layers"]["top"][3 + 4 * 10];
-    EXPECT_EQ(carved["x"], 3);
-    EXPECT_EQ(carved["z"], 4);
-    EXPECT_EQ(carved["owner"], 6);
-    EXPECT_EQ(carved["carved"], true);
-    EXPECT_EQ(carved["polygons"].size(), 2u);  // the square and the disc hole
-    const nlohmann::json& intact = dump["layers"]["mid"][0];
-    EXPECT_EQ(intact["owner"], -1);
-    EXPECT_EQ(intact["polygons"][0].size(), 4u);
-    EXPECT_EQ(intact["polygons"][0][0], nlohmann::json({0.0, 1.0}));
-    EXPECT_EQ(dump["hole_grid"][4][3], 0);
-    EXPECT_EQ(dump["hole_grid"][3][4], 1);
-}
-
 TEST_F(MapScene, MissingTrackTemplatesAreReportedOnce) {
     MapRoot* map = BuildMap();
     map->TrackUnitTemplateList.clear();
