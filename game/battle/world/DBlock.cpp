@@ -4,7 +4,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "game/battle/world/DTerrain.h"
-#include "game/core/DelayCallUtil.h"
 
 namespace game {
 
@@ -93,18 +92,8 @@ void DBlock::OnCarved() {
     if (IsSyncData) {
         terrain->ReportHole(*this, 0);
     }
-    // Owned by this block: a refill still pending when the map goes away never runs.
-    const engine::Handle<DBlock> self(this);
-    DelayCallUtil::DelayCall(
-        DelayToFillSec(),
-        [self] {
-            DBlock* block = self.Get();
-            DTerrain* terrain = block != nullptr ? block->_terrain.Get() : nullptr;
-            if (terrain != nullptr) {
-                terrain->RefillBlock(block->_index);
-            }
-        },
-        false, Id());
+    // The layer keeps the schedule: a refill still pending when the map goes away never runs.
+    terrain->ScheduleRefill(_index, DelayToFillSec());
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // Terrain layer component: block objects, carving, refills and once-per-step rebuilds.
 #include "game/battle/world/DTerrain.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/battle/world/DBlock.h"
@@ -15,6 +17,7 @@ void DTerrain::Gen() {
         }
     }
     _blocks.clear();
+    _refills = {};
 
     TerrainSettings settings;
     settings.BlockSize = BlockSize;
@@ -73,6 +76,31 @@ void DTerrain::FlushRebuilds() {
         if (DBlock* block = _blocks[index].Get()) {
             block->OnRebuilt();
         }
+    }
+}
+
+void DTerrain::FixedUpdate() {
+    RunDueRefills();
+    FlushRebuilds();
+}
+
+void DTerrain::LateUpdate() {
+    RunDueRefills();
+    FlushRebuilds();
+}
+
+void DTerrain::ScheduleRefill(int index, float delaySec) {
+    const double now = engine::Engine::Get().GetTime().Time;
+    const double delay = std::isfinite(delaySec) && delaySec > 0 ? delaySec : 0.0;
+    _refills.push({now + delay, _refillOrder++, index});
+}
+
+void DTerrain::RunDueRefills() {
+    const double now = engine::Engine::Get().GetTime().Time;
+    while (!_refills.empty() && _refills.top().Due <= now) {
+        const int index = _refills.top().Index;
+        _refills.pop();
+        RefillBlock(index);
     }
 }
 

@@ -2,6 +2,8 @@
 // into them and rebuilds each changed block's mesh and collision at most once per step.
 #pragma once
 
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -47,17 +49,31 @@ public:
     long long CarveCount() const { return _carveCount; }
     long long BlockRebuildCount() const { return _rebuildCount; }
 
-    void FixedUpdate() override { FlushRebuilds(); }
-    void LateUpdate() override { FlushRebuilds(); }
+    void FixedUpdate() override;
+    void LateUpdate() override;
 
 private:
     friend class DBlock;
+    // One schedule for the whole layer instead of a timer per block: thousands of blocks
+    // wait for their refill at once, and only the earliest deadline needs looking at.
+    void ScheduleRefill(int index, float delaySec);
+    void RunDueRefills();
     void RefillBlock(int index);
     void ReportHole(const DBlock& block, int flag);
 
     TerrainGeometry _geometry;
     std::vector<engine::Handle<DBlock>> _blocks;
     engine::Handle<MapRoot> _map;
+    struct Refill {
+        double Due;  // scaled game time
+        long long Order;
+        int Index;
+        bool operator>(const Refill& o) const {
+            return Due != o.Due ? Due > o.Due : Order > o.Order;
+        }
+    };
+    std::priority_queue<Refill, std::vector<Refill>, std::greater<Refill>> _refills;
+    long long _refillOrder = 0;
     std::vector<int> _carved;
     std::vector<int> _rebuilt;
     long long _carveCount = 0;
