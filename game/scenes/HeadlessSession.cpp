@@ -16,8 +16,8 @@
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/match/BattleScene.h"
 #include "game/battle/match/BattleSummary.h"
+#include "game/battle/match/TerrainDump.h"
 #include "game/battle/match/UIBattleEndWnd.h"
-#include "game/battle/world/MapRoot.h"
 #include "game/config/CfgLoader.h"
 #include "game/config/CommonCfg.h"
 #include "game/core/SaveSys.h"
@@ -41,7 +41,7 @@ public:
     int Reported = 0;
     bool Failed = false;
     std::string Error;
-    nlohmann::json Terrain;
+    nlohmann::ordered_json Terrain;
 
     void Update() override {
         const std::string& scene = engine::SceneManager::ActiveSceneName();
@@ -114,8 +114,7 @@ private:
             std::chrono::duration<double, std::milli>(WallClock::now() - _wallStart).count();
         ++Reported;
         if (Reported == Config->Battles && Config->DumpTerrain) {
-            const MapRoot* map = MapRoot::Instance();
-            Terrain = map != nullptr ? map->DumpTerrain() : nlohmann::json::object();
+            Terrain = DumpTerrain();
         }
         (*OnReport)(_current);
     }

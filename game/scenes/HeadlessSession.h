@@ -27,8 +27,8 @@ struct HeadlessConfig {
 
 struct HeadlessResult {
     bool Ok = false;
-    std::string Error;       // one line, when not Ok
-    nlohmann::json Terrain;  // filled when DumpTerrain was asked and a battle ended
+    std::string Error;               // one line, when not Ok
+    nlohmann::ordered_json Terrain;  // filled when DumpTerrain was asked and a battle ended
 };
 
 // Calls `onReport` once per finished battle, in order. Answers not Ok (with a reason) when the
