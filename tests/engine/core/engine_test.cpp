@@ -1,7 +1,9 @@
 // Frame loop: phase order, fixed ticks over odd frame times, catch-up cap, lifecycle.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -175,6 +177,33 @@ TEST_F(EngineLoop, MainThreadQueueDrainsOncePerFrame) {
     EXPECT_EQ(ran, 1);
     eng.Step();
     EXPECT_EQ(ran, 2);
+}
+
+TEST_F(EngineLoop, PostsFromWorkerThreadsRunOnTheMainThread) {
+    Engine eng;
+    const std::thread::id mainId = std::this_thread::get_id();
+    std::atomic<int> posted{0};
+    int ran = 0;
+    bool allOnMain = true;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                engine::MainThread::Post([&] {
+                    ++ran;
+                    allOnMain = allOnMain && std::this_thread::get_id() == mainId;
+                });
+                ++posted;
+            }
+        });
+    }
+    for (auto& w : workers) {
+        w.join();
+    }
+    EXPECT_EQ(ran, 0);  // nothing runs until the loop drains
+    eng.Step();
+    EXPECT_EQ(ran, 200);
+    EXPECT_TRUE(allOnMain);
 }
 
 }  // namespace
