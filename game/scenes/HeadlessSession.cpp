@@ -82,8 +82,9 @@ private:
             _current.Seed = Config->Seed;
             _current.HardLevelBefore = GameSys::Instance()->CurHardLvId();
             battle->BattleEndEvent.Add(this, &HeadlessDriver::OnBattleEnd);
-            _frameLimit =
-                static_cast<std::int64_t>((battle->BattleDurationSeconds + 30.0f) * 60.0f);
+            // The length the controller actually runs, plus the dressing second, one frame per
+            // robot and a generous margin.
+            _frameLimit = static_cast<std::int64_t>((battle->BattleDuration() + 60.0f) * 60.0f);
         }
         if (battle->IsRefused()) {
             Fail("the battle scene was refused (see the log)");
