@@ -117,6 +117,17 @@ TEST(Headless, UnwritableDataFolderExitsOneAndLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(locked));
 }
 
+TEST(Headless, DataFolderOnAFileSystemNobodyWritesExitsOne) {
+    // /proc refuses new folders even to root, so this runs where permissions cannot.
+    TempDir scratch;
+    const auto run =
+        RunProgram("--headless --battles 1 --json --data-dir /proc/valdrix-test/a", scratch.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("cannot create data folder"), std::string::npos) << run.Stderr;
+    EXPECT_TRUE(run.Stdout.empty());
+    EXPECT_FALSE(fs::exists("/proc/valdrix-test"));
+}
+
 TEST(Headless, DataFolderThatIsAFileExitsOne) {
     TempDir scratch;
     const fs::path file = scratch.Path() / "file";
