@@ -8,13 +8,23 @@ namespace game {
 
 namespace {
 
-int Sign(__int128 v) {
-    return (v > 0) - (v < 0);
+// Coordinates up to this size keep the exact 128-bit orientation test free of overflow.
+constexpr int64_t kExactLimit = INT64_C(1) << 61;
+
+bool Small(const IntPoint& p) {
+    return p.X > -kExactLimit && p.X < kExactLimit && p.Y > -kExactLimit && p.Y < kExactLimit;
 }
 
 int Orient(const IntPoint& a, const IntPoint& b, const IntPoint& c) {
-    return Sign(static_cast<__int128>(b.X - a.X) * (c.Y - a.Y) -
-                static_cast<__int128>(b.Y - a.Y) * (c.X - a.X));
+    if (Small(a) && Small(b) && Small(c)) {
+        const __int128 v = (static_cast<__int128>(b.X) - a.X) * (static_cast<__int128>(c.Y) - a.Y) -
+                           (static_cast<__int128>(b.Y) - a.Y) * (static_cast<__int128>(c.X) - a.X);
+        return (v > 0) - (v < 0);
+    }
+    const long double v =
+        (static_cast<long double>(b.X) - a.X) * (static_cast<long double>(c.Y) - a.Y) -
+        (static_cast<long double>(b.Y) - a.Y) * (static_cast<long double>(c.X) - a.X);
+    return (v > 0) - (v < 0);
 }
 
 bool OnSegment(const IntPoint& a, const IntPoint& b, const IntPoint& p) {
@@ -34,8 +44,8 @@ bool IsSliver(const Polygon& poly) {
     }
     double perimeter = 0;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const double dx = static_cast<double>(poly[i].X - poly[j].X);
-        const double dy = static_cast<double>(poly[i].Y - poly[j].Y);
+        const double dx = static_cast<double>(poly[i].X) - static_cast<double>(poly[j].X);
+        const double dy = static_cast<double>(poly[i].Y) - static_cast<double>(poly[j].Y);
         perimeter += std::sqrt(dx * dx + dy * dy);
     }
     // Mean thickness: for a strip of width w, twice its area over its perimeter is close to w.

@@ -97,13 +97,14 @@ struct Line {
 }  // namespace VectorEx
 
 // Twice the signed area of a polygon in integer units² (positive = counter-clockwise with x
-// right and z up). Exact in 128 bits for any coordinates the clipper accepts.
+// right and z up). Exact for block-sized coordinates; shapes handed in from outside may hold
+// any 64-bit values, so the sum is taken in long double rather than risk an overflow.
 inline double SignedArea2(const Polygon& poly) {
     const size_t n = poly.size();
-    __int128 sum = 0;
+    long double sum = 0;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        sum += static_cast<__int128>(poly[j].X) * poly[i].Y -
-               static_cast<__int128>(poly[i].X) * poly[j].Y;
+        sum += static_cast<long double>(poly[j].X) * static_cast<long double>(poly[i].Y) -
+               static_cast<long double>(poly[i].X) * static_cast<long double>(poly[j].Y);
     }
     return static_cast<double>(sum);
 }
