@@ -121,6 +121,20 @@ TEST_F(PhysicsScene, RigidbodyAddedAfterItsColliderStillMakesItFall) {
     EXPECT_LT(o->GetTransform().Position().y, 4.9f);
 }
 
+TEST_F(PhysicsScene, RemovingTheRigidbodyLeavesAStaticCollider) {
+    GameObject* o = Crate("Crate", {0, 5, 0});
+    auto* col = o->GetComponent<BoxCollider>();
+    engine_->RunFrames(5);
+    Destroy(o->GetComponent<Rigidbody>());
+    engine_->RunFrames(1);
+    ASSERT_EQ(o->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_TRUE(col->HasBody());
+    EXPECT_EQ(col->AttachedRigidbody(), nullptr);
+    const float y = o->GetTransform().Position().y;
+    engine_->RunFrames(20);
+    EXPECT_FLOAT_EQ(o->GetTransform().Position().y, y);
+}
+
 TEST_F(PhysicsScene, KinematicPauseFreezesAndReleaseFallsAgain) {
     GameObject* o = Crate("Crate", {0, 10, 0});
     auto* rb = o->GetComponent<Rigidbody>();

@@ -193,9 +193,13 @@ TEST_F(BattleWorld, TreesSinkAndCreditOnceToppleWithoutCreditAndRefilledOwnersCr
     DTreeUnit* toppling = Tree({4.5f, 0, 4.5f});
     DTreeUnit* late = Tree({4.5f, 0, 1.5f});
     Frames(10);
+    int removed = 0;
+    sinking->DeadHandler = [&removed](DTreeUnit&) { ++removed; };
+    engine::Handle<DTreeUnit> sinkingHandle(sinking);
     Carve({1.5f, 4.5f}, 0.6f, 5);
-    Frames(40);
-    EXPECT_TRUE(sinking->IsFallDown);
+    Frames(40);  // sinks, dies, and is removed a quarter second later
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(sinkingHandle);
     EXPECT_EQ(world_.TreeKills, std::vector<int>{5});
 
     toppling->GetTransform().SetRotation(glm::angleAxis(glm::radians(-60.0f), glm::vec3(1, 0, 0)));

@@ -94,12 +94,13 @@ TEST_F(Trees, TiltCountsFromVerticalInEitherDirection) {
 }
 
 TEST_F(Trees, OwnerResetByARefillBeforeTheSinkCreditsNobody) {
-    DTreeUnit* tree = Tree({1.5f, 0, 2.5f});
+    Tree({1.5f, 0, 2.5f});
     map.Frames(5);
     map.Carve(1, 2, 2);
     map.Block(1, 2)->GetComponent<game::testing::FakeBlock>()->Owner = -1;  // refilled owner
-    map.Frames(40);
-    EXPECT_TRUE(tree->IsFallDown);
+    map.Frames(40);  // sinks, dies and is removed
+    EXPECT_EQ(handlerCalls, 1);
+    EXPECT_EQ(map.World->Sounds.size(), 1u);
     EXPECT_TRUE(map.World->TreeKills.empty());
 }
 
