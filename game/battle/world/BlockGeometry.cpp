@@ -141,10 +141,40 @@ int BlockGeometry::RebuildOutline() {
     _chains.clear();
     PolygonList kept;
     kept.reserve(_polygons.size());
-    for (const Polygon& poly : _polygons) {
-        Polygon out = _simplify.Execute(poly, _chains);
+    if (_polygons.size() == 1) {
+        Polygon out = _simplify.Execute(_polygons[0], _chains);
         if (!out.empty()) {
             kept.push_back(std::move(out));
+        }
+    } else {
+        // Several outlines (islands, holes): thinning one must not make it cross another, or
+        // the top face would cover a hole's edge. Such an outline keeps its carved shape.
+        std::vector<const Polygon*> sources;
+        std::vector<EdgeChain> scratch;
+        for (const Polygon& poly : _polygons) {
+            Polygon out = _simplify.Execute(poly, scratch);
+            if (!out.empty()) {
+                kept.push_back(std::move(out));
+                sources.push_back(&poly);
+            }
+        }
+        for (bool reverted = true; reverted;) {
+            reverted = false;
+            for (size_t a = 0; a < kept.size(); ++a) {
+                if (kept[a].size() == sources[a]->size()) {
+                    continue;  // not thinned
+                }
+                for (size_t b = 0; b < kept.size(); ++b) {
+                    if (a != b && PolygonsTouch(kept[a], kept[b])) {
+                        kept[a] = *sources[a];
+                        reverted = true;
+                        break;
+                    }
+                }
+            }
+        }
+        for (const Polygon& poly : kept) {
+            _simplify.AppendChains(poly, _chains);
         }
     }
     _polygons = std::move(kept);

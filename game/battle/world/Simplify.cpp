@@ -96,6 +96,34 @@ bool SegmentsIntersect(const IntPoint& a, const IntPoint& b, const IntPoint& c, 
            (o3 == 0 && OnSegment(c, d, a)) || (o4 == 0 && OnSegment(c, d, b));
 }
 
+bool PolygonsTouch(const Polygon& a, const Polygon& b) {
+    auto box = [](const Polygon& p) {
+        ClipperLib::IntRect r{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+        for (const IntPoint& q : p) {
+            r.left = std::min(r.left, q.X);
+            r.right = std::max(r.right, q.X);
+            r.top = std::min(r.top, q.Y);
+            r.bottom = std::max(r.bottom, q.Y);
+        }
+        return r;
+    };
+    const ClipperLib::IntRect ra = box(a);
+    const ClipperLib::IntRect rb = box(b);
+    if (ra.right < rb.left || rb.right < ra.left || ra.bottom < rb.top || rb.bottom < ra.top) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const IntPoint& p = a[i];
+        const IntPoint& q = a[(i + 1) % a.size()];
+        for (size_t j = 0; j < b.size(); ++j) {
+            if (SegmentsIntersect(p, q, b[j], b[(j + 1) % b.size()])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool PolygonSelfIntersects(const Polygon& poly) {
     const size_t n = poly.size();
     if (n < 4) {

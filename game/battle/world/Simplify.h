@@ -50,6 +50,9 @@ bool IsSliver(const Polygon& poly);
 // True when segments ab and cd share any point (touching and collinear overlap included).
 bool SegmentsIntersect(const IntPoint& a, const IntPoint& b, const IntPoint& c, const IntPoint& d);
 
+// True when any edge of `a` shares a point with any edge of `b`.
+bool PolygonsTouch(const Polygon& a, const Polygon& b);
+
 // True when two edges of the polygon that are not neighbours share a point. O(n²): meant for
 // the short outlines of one block.
 bool PolygonSelfIntersects(const Polygon& poly);

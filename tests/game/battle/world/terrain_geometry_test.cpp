@@ -425,3 +425,44 @@ TEST(TerrainGeometry, SecondLayerReusesTheCarveOnlyWhereItsOutlinesMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerrainGeometry, ThinningAHoleNeverMakesItCrossTheOuterOutline) {
+    // Interior block (1, 1) of a 3 × 3 grid: x and z from 1 to 2 (100000 units per unit).
+    game::BlockSetup setup;
+    setup.XIdx = 1;
+    setup.ZIdx = 1;
+    setup.XCnt = 3;
+    setup.ZCnt = 3;
+    setup.Epsilon = 1000;
+    const int64_t o = 100000;
+    // A thin slit reaches down from the upper side to 300 units above the hole's top edge,
+    // whose middle point sags 500 units below the chord: thinning would open the hole into
+    // the slit across the ground between them.
+    const Polygon outer{{o, o},
+                        {2 * o, o},
+                        {2 * o, 2 * o},
+                        {o + 50100, 2 * o},
+                        {o + 50100, o + 49800},
+                        {o + 49900, o + 49800},
+                        {o + 49900, 2 * o},
+                        {o, 2 * o}};
+    const Polygon hole{{o + 30000, o + 50000},
+                       {o + 50000, o + 49500},
+                       {o + 70000, o + 50000},
+                       {o + 50000, o + 20000}};
+    BlockGeometry block;
+    block.Init(setup, {outer, hole});
+    block.RebuildOutline();
+    ASSERT_EQ(block.Polygons().size(), 2u);
+    EXPECT_EQ(block.Polygons()[1], hole);
+    EXPECT_FALSE(game::PolygonsTouch(block.Polygons()[0], block.Polygons()[1]));
+    // The same hole alone in the block is thinned.
+    BlockGeometry alone;
+    alone.Init(setup, {{{o, o}, {2 * o, o}, {2 * o, 2 * o}, {o, 2 * o}}, hole});
+    alone.RebuildOutline();
+    EXPECT_EQ(alone.Polygons()[1].size(), 3u);
+}
+
+}  // namespace
