@@ -9,20 +9,17 @@
 namespace game {
 
 void DTrackUnit::OnBorn(float lifeTime, MapRoot* owner) {
-    _owner = owner;
+    ++_births;
+    if (owner != nullptr) {
+        owner->ScheduleRecycle(*this, lifeTime);
+        return;
+    }
     const engine::Handle<DTrackUnit> self(this);
-    const int born = ++_births;
     DelayCallUtil::DelayCall(
         lifeTime,
-        [self, born] {
-            DTrackUnit* unit = self.Get();
-            if (unit == nullptr || unit->_births != born) {
-                return;  // gone, or reused since: the newer life decides
-            }
-            if (MapRoot* map = unit->_owner.Get()) {
-                map->RecycleTrackUnit(unit->GetGameObject());
-            } else {
-                engine::Destroy(&unit->GetGameObject());  // no pool to return to
+        [self] {
+            if (DTrackUnit* unit = self.Get()) {
+                engine::Destroy(&unit->GetGameObject());
             }
         },
         true, Id());

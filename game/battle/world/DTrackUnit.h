@@ -11,12 +11,15 @@ class MapRoot;
 
 class DTrackUnit : public engine::Component {
 public:
-    // Schedules the return to `owner`'s pool after `lifeTime` seconds of unscaled time.
-    // When the map is gone by then, the mark removes itself instead.
+    // Schedules the return to `owner`'s pool after `lifeTime` seconds of unscaled time; the
+    // map keeps the schedule and removes its marks when it goes. Without a map the mark
+    // removes itself after its life time.
     void OnBorn(float lifeTime, MapRoot* owner);
 
+    // Counts lives, so a schedule entry of an earlier life can tell it is stale.
+    int Births() const { return _births; }
+
 private:
-    engine::Handle<MapRoot> _owner;
     int _births = 0;
 };
 

@@ -44,6 +44,38 @@ void MapRoot::OnDestroy() {
     if (_instance == this) {
         _instance = nullptr;
     }
+    // Marks have no parent; without their map nothing would ever take them back.
+    for (const auto& pooled : _trackUnitPool) {
+        if (engine::GameObject* go = pooled.Get()) {
+            engine::Destroy(go);
+        }
+    }
+    _trackUnitPool.clear();
+    while (!_recycles.empty()) {
+        if (DTrackUnit* unit = _recycles.top().Track.Get()) {
+            engine::Destroy(&unit->GetGameObject());
+        }
+        _recycles.pop();
+    }
+}
+
+void MapRoot::ScheduleRecycle(DTrackUnit& track, float lifeTime) {
+    const double now = engine::Engine::Get().GetTime().UnscaledTime;
+    const double life = std::isfinite(lifeTime) && lifeTime > 0 ? lifeTime : 0.0;
+    _recycles.push(
+        {now + life, _recycleOrder++, engine::Handle<DTrackUnit>(&track), track.Births()});
+}
+
+void MapRoot::LateUpdate() {
+    const double now = engine::Engine::Get().GetTime().UnscaledTime;
+    while (!_recycles.empty() && _recycles.top().Due <= now) {
+        const Recycle r = _recycles.top();
+        _recycles.pop();
+        DTrackUnit* unit = r.Track.Get();
+        if (unit != nullptr && unit->Births() == r.Birth) {
+            RecycleTrackUnit(unit->GetGameObject());
+        }
+    }
 }
 
 void MapRoot::SyncData(int zIdx, int xIdx, int flag) {

@@ -2,6 +2,8 @@
 // about, and the pooled track marks diggers leave beside their trail.
 #pragma once
 
+#include <functional>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ class GameObject;
 namespace game {
 
 class DTerrain;
+class DTrackUnit;
 
 class MapRoot : public engine::Component {
 public:
@@ -57,7 +60,11 @@ public:
     int HoleFlag(int zIdx, int xIdx) const;
     size_t TrackPoolSize() const { return _trackUnitPool.size(); }
 
+    // Returns `track` to the pool after `lifeTime` seconds of unscaled time.
+    void ScheduleRecycle(DTrackUnit& track, float lifeTime);
+
     void Start() override { Create(); }
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -68,6 +75,19 @@ private:
     std::vector<engine::Handle<engine::GameObject>> _trackUnitPool;
     std::vector<int> _data;  // [zIdx * XCnt + xIdx]
     CarveCache _carveCache;  // one shape's results, shared by the two layers
+    // Live marks by due time (unscaled): one schedule for all marks instead of a delayed
+    // call each.
+    struct Recycle {
+        double Due;
+        long long Order;
+        engine::Handle<DTrackUnit> Track;
+        int Birth;
+        bool operator>(const Recycle& o) const {
+            return Due != o.Due ? Due > o.Due : Order > o.Order;
+        }
+    };
+    std::priority_queue<Recycle, std::vector<Recycle>, std::greater<Recycle>> _recycles;
+    long long _recycleOrder = 0;
     bool _created = false;
     bool _warnedNoTracks = false;
 };
