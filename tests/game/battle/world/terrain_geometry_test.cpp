@@ -466,3 +466,32 @@ TEST(TerrainGeometry, ThinningAHoleNeverMakesItCrossTheOuterOutline) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerrainGeometry, TextureCoordinatesFollowTheSurfaceMode) {
+    for (const bool surface : {true, false}) {
+        TerrainGeometry terrain;
+        TerrainSettings s;
+        s.XCnt = 2;
+        s.ZCnt = 2;
+        s.IsSurface = surface;
+        terrain.Gen(s);
+        const game::BlockMesh& mesh = terrain.Block(1, 0)->Mesh();
+        const size_t top = mesh.Vertices.size() - 4 * mesh.WallCount;
+        ASSERT_EQ(top, 4u);
+        for (size_t j = 0; j < top; ++j) {
+            const glm::vec2 want = surface
+                                       ? glm::vec2(mesh.Vertices[j].x / 2, mesh.Vertices[j].z / 2)
+                                       : (j % 2 == 1 ? glm::vec2(1.0f) : glm::vec2(0.0f));
+            EXPECT_EQ(mesh.Uvs[j], want) << "surface " << surface << " vertex " << j;
+        }
+        for (size_t j = top; j < mesh.Vertices.size(); ++j) {
+            const bool bottom = mesh.Vertices[j].y < 0;
+            const glm::vec2 want = !surface && bottom ? glm::vec2(0, 1) : glm::vec2(0);
+            EXPECT_EQ(mesh.Uvs[j], want) << "surface " << surface << " wall vertex " << j;
+        }
+    }
+}
+
+}  // namespace
