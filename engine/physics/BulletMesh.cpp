@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -19,9 +20,6 @@ namespace {
 constexpr float kEdgeDistance = 0.05f;
 // A face whose normal is this close to vertical is ground that bodies walk on.
 constexpr float kFlatFaceCos = 0.99f;
-// The plain tree builds in about half the time of the quantized one, and block meshes are
-// rebuilt far more often than they are large.
-constexpr bool kQuantized = false;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -29,16 +27,56 @@ bool Finite(const glm::vec3& v) {
 
 }  // namespace
 
-// Bullet recomputes a mesh's local box with six support-vertex sweeps over every triangle,
-// which costs more than building the tree; the box of the kept vertices is known already.
+// Block meshes hold a few dozen to a few hundred triangles and are rebuilt far more often
+// than they are queried: building Bullet's tree costs more than visiting every triangle's box
+// on each query. So the shape keeps no tree; queries walk the precomputed triangle boxes.
+// It keeps Bullet's mesh shape type, so the convex-versus-mesh algorithm and the contact
+// callback treat it as any triangle mesh; ray casts, which Bullet would send through the
+// absent tree, are answered by PhysicsWorld through processAllTriangles instead.
 class RebuildableMesh::TreeShape : public btBvhTriangleMeshShape {
 public:
-    using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
-    void SetLocalBox(const btVector3& lo, const btVector3& hi) {
+    TreeShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, false, false) {}
+
+    void SetTriangles(const std::vector<float>& v, const std::vector<int>& idx, const btVector3& lo,
+                      const btVector3& hi) {
         const btVector3 margin(getMargin(), getMargin(), getMargin());
         m_localAabbMin = lo - margin;
         m_localAabbMax = hi + margin;
+        const size_t n = idx.size() / 3;
+        _corners.resize(n * 3);
+        _boxes.resize(n * 2);
+        for (size_t t = 0; t < n; ++t) {
+            btVector3 tmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), tmax = -tmin;
+            for (int k = 0; k < 3; ++k) {
+                const int i = idx[3 * t + k];
+                const btVector3 p(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+                _corners[3 * t + k] = p;
+                tmin.setMin(p);
+                tmax.setMax(p);
+            }
+            _boxes[2 * t] = tmin;
+            _boxes[2 * t + 1] = tmax;
+        }
     }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        const size_t n = _boxes.size() / 2;
+        btVector3 tri[3];
+        for (size_t t = 0; t < n; ++t) {
+            if (!TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], aabbMin, aabbMax)) {
+                continue;
+            }
+            tri[0] = _corners[3 * t];
+            tri[1] = _corners[3 * t + 1];
+            tri[2] = _corners[3 * t + 2];
+            callback->processTriangle(tri, 0, static_cast<int>(t));
+        }
+    }
+
+private:
+    btAlignedObjectArray<btVector3> _corners;  // three per triangle
+    btAlignedObjectArray<btVector3> _boxes;    // min, max per triangle
 };
 
 RebuildableMesh::RebuildableMesh() {
@@ -105,15 +143,11 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(_vertices.data());
 
     if (!_shape) {
-        _shape = std::make_unique<TreeShape>(&_array, kQuantized, true);
-    } else {
-        // The local box must be the new mesh's before the tree is built: with a stale box the
-        // broadphase misses bodies over the new triangles and they fall through.
-        _shape->SetLocalBox(lo, hi);
-        _shape->buildOptimizedBvh();
+        _shape = std::make_unique<TreeShape>(&_array);
     }
-    _edgeInfo.clear();
-    btGenerateInternalEdgeInfo(_shape.get(), &_edgeInfo);
+    // The local box must be the new mesh's: with a stale box the broadphase misses bodies over
+    // the new triangles and they fall through.
+    _shape->SetTriangles(_vertices, _indices, lo, hi);
     return _triangleCount;
 }
 
@@ -146,13 +180,12 @@ float SegmentDistance(const btVector3& p, const btVector3& a, const btVector3& b
     return (p - (a + ab * t)).length();
 }
 
-// Separate mesh bodies know nothing of each other, so an edge where one body's flat ground
-// meets the next body's flat ground looks like a drop-off to Bullet and the edge contact's
-// normal tilts back against the motion (a bump). Meshes here put walls on every real drop, so
-// an edge of a flat face that has no neighbour inside its own mesh is such a seam: the
-// contact there gets the face's own normal.
-void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap, int partId,
-                        int index) {
+// Triangle edges know nothing of their neighbours (in the same mesh or the next block's), so
+// where flat ground meets flat ground Bullet sees a drop-off and tilts the edge contact's
+// normal back against the motion (a bump). Meshes here put walls on every real drop, so a
+// body on a flat face's edge is on continuing ground: the contact gets the face's normal.
+// At a hole's rim the wall below the edge still pushes sideways, as a rim should.
+void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap) {
     const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
     const btVector3& v0 = tri->m_vertices1[0];
     const btVector3& v1 = tri->m_vertices1[1];
@@ -174,21 +207,10 @@ void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mes
     if (localNormal.dot(faceN) <= 0 || localNormal.dot(faceN) > 0.9999f) {
         return;
     }
-    const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(
-        meshWrap->getCollisionObject()->getCollisionShape());
-    const btTriangleInfoMap* infoMap = mesh->getTriangleInfoMap();
-    const btTriangleInfo* info = nullptr;
-    if (infoMap) {
-        info = infoMap->find(btHashInt((partId << (31 - MAX_NUM_PARTS_IN_BITS)) | index));
-    }
-    const btScalar open = SIMD_2_PI * btScalar(0.999);
-    const bool open01 = !info || info->m_edgeV0V1Angle >= open;
-    const bool open12 = !info || info->m_edgeV1V2Angle >= open;
-    const bool open20 = !info || info->m_edgeV2V0Angle >= open;
     const btVector3& p = cp.m_localPointB;
-    const bool atSeam = (open01 && SegmentDistance(p, v0, v1) < kEdgeDistance) ||
-                        (open12 && SegmentDistance(p, v1, v2) < kEdgeDistance) ||
-                        (open20 && SegmentDistance(p, v2, v0) < kEdgeDistance);
+    const bool atSeam = SegmentDistance(p, v0, v1) < kEdgeDistance ||
+                        SegmentDistance(p, v1, v2) < kEdgeDistance ||
+                        SegmentDistance(p, v2, v0) < kEdgeDistance;
     if (!atSeam) {
         return;
     }
@@ -240,28 +262,57 @@ bool LiftFromBelow(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap
     return true;
 }
 
+// A body resting on ground that ends at a wall (a hole's rim, the slab's edge) also touches
+// the wall's top edge; Bullet pushes it up off that edge, a bump at every rim it passes over.
+// From above, the rim is ground: the contact gets the ground's upward normal.
+void FlattenRimContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap) {
+    const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
+    const btVector3* v = tri->m_vertices1;
+    btVector3 faceN = (v[1] - v[0]).cross(v[2] - v[0]);
+    if (faceN.length2() <= 0) {
+        return;
+    }
+    faceN.normalize();
+    if (btFabs(faceN.y()) >= kFlatFaceCos) {
+        return;  // ground itself
+    }
+    const btScalar top = std::max({v[0].y(), v[1].y(), v[2].y()});
+    const btTransform& tr = meshWrap->getWorldTransform();
+    const btVector3 up = tr.getBasis() * btVector3(0, 1, 0);
+    const btVector3 localA = tr.invXform(cp.m_positionWorldOnA);
+    // Only for contacts at the wall's top whose body sits above it, pressed upward already.
+    if (top - cp.m_localPointB.y() > kEdgeDistance || localA.y() < top - kEdgeDistance ||
+        cp.m_normalWorldOnB.dot(up) <= 0) {
+        return;
+    }
+    const btScalar depth = localA.y() - top;
+    cp.m_normalWorldOnB = up;
+    cp.m_distance1 = depth;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - up * depth;
+    cp.m_localPointB = tr.invXform(cp.m_positionWorldOnB);
+}
+
 void FixMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
-                    const btCollisionObjectWrapper* otherWrap, int partId, int index,
-                    bool meshIsA) {
+                    const btCollisionObjectWrapper* otherWrap, bool meshIsA) {
     // Bullet's edge utility expects the mesh on side B.
     if (meshIsA) {
         SwapSides(cp);
     }
     if (!LiftFromBelow(cp, meshWrap, otherWrap)) {
-        btAdjustInternalEdgeContacts(cp, meshWrap, otherWrap, partId, index);
-        FlattenSeamContact(cp, meshWrap, partId, index);
+        FlattenSeamContact(cp, meshWrap);
+        FlattenRimContact(cp, meshWrap);
     }
     if (meshIsA) {
         SwapSides(cp);
     }
 }
 
-bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int partId0,
-                    int index0, const btCollisionObjectWrapper* w1, int partId1, int index1) {
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
     if (IsMeshTriangle(w1)) {
-        FixMeshContact(cp, w1, w0, partId1, index1, false);
+        FixMeshContact(cp, w1, w0, false);
     } else if (IsMeshTriangle(w0)) {
-        FixMeshContact(cp, w0, w1, partId0, index0, true);
+        FixMeshContact(cp, w0, w1, true);
     }
     return true;
 }

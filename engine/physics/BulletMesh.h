@@ -36,7 +36,6 @@ private:
     std::vector<int> _indices;
     btTriangleIndexVertexArray _array;
     std::unique_ptr<TreeShape> _shape;
-    btTriangleInfoMap _edgeInfo;
     int _triangleCount = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMesh.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -865,7 +866,9 @@ std::optional<RayHit> PhysicsWorld::RayCast(glm::vec3 origin, glm::vec3 directio
         bool WithTriggers = false;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (!obj->getUserPointer() || (!WithTriggers && !obj->hasContactResponse())) {
+            const auto* b = static_cast<const Body*>(obj->getUserPointer());
+            // Mesh colliders keep no tree for Bullet's ray path; they are cast below.
+            if (b == nullptr || b->IsMesh() || (!WithTriggers && !obj->hasContactResponse())) {
                 return false;
             }
             return ClosestRayResultCallback::needsCollision(proxy);
@@ -873,16 +876,71 @@ std::optional<RayHit> PhysicsWorld::RayCast(glm::vec3 origin, glm::vec3 directio
     } cb(from, to);
     cb.WithTriggers = triggers == QueryTriggers::Collide;
     _impl->World->rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.m_collisionObject) {
+
+    const btCollisionObject* bestObj = cb.hasHit() ? cb.m_collisionObject : nullptr;
+    btScalar bestFraction = bestObj ? cb.m_closestHitFraction : btScalar(1);
+    btVector3 bestNormal = cb.m_hitNormalWorld;
+
+    // Mesh bodies whose boxes the ray crosses: Bullet's own ray-triangle test on each.
+    struct MeshRay : btBroadphaseRayCallback {
+        std::vector<const btCollisionObject*> Found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* b = static_cast<const Body*>(obj->getUserPointer());
+            if (b != nullptr && b->IsMesh()) {
+                Found.push_back(obj);
+            }
+            return true;
+        }
+    } meshes;
+    const btVector3 rayDir = ToBt(dir);
+    for (int i = 0; i < 3; ++i) {
+        meshes.m_rayDirectionInverse[i] = rayDir[i] == 0 ? BT_LARGE_FLOAT : 1 / rayDir[i];
+        meshes.m_signs[i] = meshes.m_rayDirectionInverse[i] < 0;
+    }
+    meshes.m_lambda_max = rayDir.dot(to - from);
+    _impl->World->getBroadphase()->rayTest(from, to, meshes);
+    struct TriangleHit : btTriangleRaycastCallback {
+        using btTriangleRaycastCallback::btTriangleRaycastCallback;
+        btVector3 Normal{0, 1, 0};
+        btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override {
+            if (fraction < m_hitFraction) {
+                Normal = normal;
+                m_hitFraction = fraction;
+            }
+            return m_hitFraction;
+        }
+    };
+    for (const btCollisionObject* obj : meshes.Found) {
+        if (!cb.WithTriggers && !obj->hasContactResponse()) {
+            continue;
+        }
+        const btTransform& t = obj->getWorldTransform();
+        const btVector3 lf = t.invXform(from);
+        const btVector3 lt = t.invXform(to);
+        TriangleHit th(lf, lt, btTriangleRaycastCallback::kF_KeepUnflippedNormal);
+        th.m_hitFraction = bestFraction;
+        btVector3 lo = lf, hi = lf;
+        lo.setMin(lt);
+        hi.setMax(lt);
+        static_cast<const btConcaveShape*>(obj->getCollisionShape())
+            ->processAllTriangles(&th, lo, hi);
+        if (th.m_hitFraction < bestFraction) {
+            bestFraction = th.m_hitFraction;
+            bestObj = obj;
+            bestNormal = t.getBasis() * th.Normal;
+        }
+    }
+    if (bestObj == nullptr) {
         return std::nullopt;
     }
-    const auto* b = static_cast<const Body*>(cb.m_collisionObject->getUserPointer());
+    const auto* b = static_cast<const Body*>(bestObj->getUserPointer());
     RayHit hit;
     hit.Body = _impl->IdOf(*b);
     hit.User = b->User;
-    hit.Point = ToGlm(cb.m_hitPointWorld);
-    hit.Normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit.Distance = cb.m_closestHitFraction * maxDistance;
+    hit.Point = ToGlm(from.lerp(to, bestFraction));
+    hit.Normal = glm::normalize(ToGlm(bestNormal));
+    hit.Distance = bestFraction * maxDistance;
     return hit;
 }
 
