@@ -173,6 +173,19 @@ int BlockGeometry::RebuildOutline() {
                 }
             }
         }
+        // A hole whose outer outline was dropped as a sliver would stand alone: no ground
+        // around it, so no walls and no face either.
+        std::erase_if(kept, [&kept](const Polygon& hole) {
+            if (SignedArea2(hole) >= 0) {
+                return false;
+            }
+            for (const Polygon& outer : kept) {
+                if (SignedArea2(outer) > 0 && ClipperLib::PointInPolygon(hole[0], outer) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        });
         for (const Polygon& poly : kept) {
             _simplify.AppendChains(poly, _chains);
         }
@@ -254,7 +267,7 @@ void BlockGeometry::BuildTop() {
             }
         }
         std::vector<std::span<const glm::dvec2>> spans(rings.begin(), rings.end());
-        Triangulate::Sweep(spans, _scratchPoints, _scratchTriangles);
+        Triangulate::Sweep(spans, _scratchPoints, _scratchTriangles, SweepFill::Positive);
     }
     _topVertices.reserve(_scratchPoints.size());
     for (const glm::dvec2& p : _scratchPoints) {

@@ -129,7 +129,8 @@ bool Triangulate::EarClip(std::span<const glm::dvec2> points, int begin, int end
 }
 
 void Triangulate::Sweep(const std::vector<std::span<const glm::dvec2>>& outlines,
-                        std::vector<glm::dvec2>& points, std::vector<int>& triangles) {
+                        std::vector<glm::dvec2>& points, std::vector<int>& triangles,
+                        SweepFill fill) {
     struct Edge {
         glm::dvec2 lo;  // end with the smaller z (y of the 2D point)
         glm::dvec2 hi;
@@ -182,12 +183,15 @@ void Triangulate::Sweep(const std::vector<std::span<const glm::dvec2>>& outlines
                   [](const Crossing& a, const Crossing& b) { return a.mid < b.mid; });
         int winding = 0;
         const Crossing* left = nullptr;
+        // Edges going up count +1, so a counter-clockwise outline (positive area) sweeps to a
+        // winding of −1 between its sides.
+        auto inside = [fill](int w) { return fill == SweepFill::NonZero ? w != 0 : w < 0; };
         for (const Crossing& c : row) {
-            const int before = winding;
+            const bool wasInside = inside(winding);
             winding += c.winding;
-            if (before == 0 && winding != 0) {
+            if (!wasInside && inside(winding)) {
                 left = &c;
-            } else if (before != 0 && winding == 0 && left != nullptr) {
+            } else if (wasInside && !inside(winding) && left != nullptr) {
                 // Clockwise corners: bottom-left, top-left, top-right, bottom-right.
                 const int base = static_cast<int>(points.size());
                 points.push_back({left->xLo, z0});

@@ -10,6 +10,12 @@
 
 namespace game {
 
+// Which winding numbers count as inside for the sweep.
+enum class SweepFill {
+    NonZero,   // any orientation
+    Positive,  // counter-clockwise outers minus clockwise holes; a stray hole fills nothing
+};
+
 class Triangulate {
 public:
     // Clips ears from the closed outline vertices[begin, end) (ground-plane x and z), which
@@ -29,7 +35,8 @@ public:
     // holes included) by cutting it into horizontal trapezoids. New points are appended to
     // `points` and the triangles (clockwise, like EarClip's) index into it.
     static void Sweep(const std::vector<std::span<const glm::dvec2>>& outlines,
-                      std::vector<glm::dvec2>& points, std::vector<int>& triangles);
+                      std::vector<glm::dvec2>& points, std::vector<int>& triangles,
+                      SweepFill fill = SweepFill::NonZero);
 
     // (B−A)×(C−A) ≤ 0: a clockwise or flat corner.
     static bool TriangleIsClockwise(glm::dvec2 A, glm::dvec2 B, glm::dvec2 C);

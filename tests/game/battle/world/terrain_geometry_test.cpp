@@ -4,6 +4,8 @@
 #include <glm/common.hpp>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "game/battle/world/DigShape.h"
@@ -13,6 +15,7 @@ namespace {
 
 using game::BlockGeometry;
 using game::ClipBounds;
+using game::DigShape;
 using game::IntPoint;
 using game::Polygon;
 using game::TerrainGeometry;
@@ -490,6 +493,50 @@ TEST(TerrainGeometry, TextureCoordinatesFollowTheSurfaceMode) {
             const bool bottom = mesh.Vertices[j].y < 0;
             const glm::vec2 want = !surface && bottom ? glm::vec2(0, 1) : glm::vec2(0);
             EXPECT_EQ(mesh.Uvs[j], want) << "surface " << surface << " wall vertex " << j;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Many overlapping carves and refills, as a battle makes them: after every rebuild each
+// block's outline and mesh must still be sound.
+TEST(TerrainGeometry, LongCarvingSessionKeepsEveryBlockSound) {
+    TerrainGeometry terrain;
+    TerrainSettings s;
+    s.XCnt = 6;
+    s.ZCnt = 6;
+    s.SimplifyEpsilonPercent = 1.5f;
+    terrain.Gen(s);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-0.5f, 6.5f);
+    std::uniform_real_distribution<float> step(-0.4f, 0.4f);
+    std::uniform_real_distribution<float> radius(0.05f, 0.6f);
+    std::uniform_int_distribution<int> block(0, 35);
+    game::DigShape shape;
+    for (int round = 0; round < 400; ++round) {
+        const glm::vec2 from{pos(rng), pos(rng)};
+        const glm::vec2 to = from + glm::vec2(step(rng), step(rng));
+        shape.DigRadius = radius(rng);
+        shape.SetMoveFlag(DigShape::Capsule);
+        shape.SetPreviousDigPos(from);
+        shape.SetCurrentDigPos(to);
+        shape.BuildVertices(from, to);
+        std::vector<int> carved;
+        terrain.ExecuteClip(shape, 1, 1, 5.0f, carved);
+        if (round % 7 == 0) {
+            terrain.Refill(block(rng));
+        }
+        std::vector<int> rebuilt;
+        terrain.RebuildDirty(rebuilt);
+        for (int index : rebuilt) {
+            SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(index));
+            ExpectValidMesh(terrain.At(index));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
         }
     }
 }
