@@ -242,8 +242,10 @@ bool LiftFromBelow(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap
     }
     const btTransform& tr = meshWrap->getWorldTransform();
     const btVector3 worldN = tr.getBasis() * faceN;
-    if (cp.m_normalWorldOnB.dot(worldN) >= 0) {
-        return false;  // pushed up already: an ordinary contact from above
+    // Only a body that Bullet pushes clearly down is under the face. One beside the face's
+    // edge (in the next hole, leaning on the wall) is pushed sideways and keeps that.
+    if (cp.m_normalWorldOnB.dot(worldN) > -0.5f) {
+        return false;
     }
     const auto* convex = static_cast<const btConvexShape*>(otherWrap->getCollisionShape());
     const btTransform& otherTr = otherWrap->getWorldTransform();
@@ -280,9 +282,10 @@ void FlattenRimContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh
     const btTransform& tr = meshWrap->getWorldTransform();
     const btVector3 up = tr.getBasis() * btVector3(0, 1, 0);
     const btVector3 localA = tr.invXform(cp.m_positionWorldOnA);
-    // Only for contacts at the wall's top whose body sits above it, pressed upward already.
+    // Only for contacts at the wall's top whose body sits on it: pressed mostly upward already,
+    // not a body in the hole leaning on the wall.
     if (top - cp.m_localPointB.y() > kEdgeDistance || localA.y() < top - kEdgeDistance ||
-        cp.m_normalWorldOnB.dot(up) <= 0) {
+        cp.m_normalWorldOnB.dot(up) <= 0.5f) {
         return;
     }
     const btScalar depth = localA.y() - top;

@@ -454,3 +454,35 @@ TEST(PhysicsWorld, GroundThatAppearsThroughABodyLiftsItOnTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PhysicsWorld, TallBodyInAHolePushingOnItsWallDoesNotClimbOut) {
+    // A digger at the bottom of a hole reaches above the rim; leaning on the wall there must
+    // not read as standing on the rim.
+    PhysicsWorld w;
+    AddMesh(w, Square(-1, 0, 1, {1}));
+    AddMesh(w, Square(1, 0, 1, {3}));
+    AddMesh(w, Square(0, -1, 1, {2}));
+    AddMesh(w, Square(0, 1, 1, {0}));
+    BodyDesc floor;
+    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
+    floor.Position = {0, -1.1f, 0};
+    w.CreateBody(floor);
+    BodyDesc d;
+    d.Shape = ShapeDesc::Capsule(0.3f, 1.0f, {0, 0.5f, 0});
+    d.Mass = 1;
+    d.Constraints = FreezeRotation;
+    d.Position = {0.5f, -0.6f, 0.5f};
+    BodyId digger = w.CreateBody(d);
+    StepN(w, 20);
+    for (int i = 0; i < 100; ++i) {
+        glm::vec3 v = w.LinearVelocity(digger);
+        w.SetLinearVelocity(digger, {1.5f, v.y, 0.3f});
+        w.Step(kDt);
+    }
+    EXPECT_LT(w.Position(digger).x, 0.75f);
+    EXPECT_NEAR(w.Position(digger).y, -0.6f, 0.03f);
+}
+
+}  // namespace
