@@ -394,7 +394,11 @@ void PhysicsStepFigures() {
 
 int main(int argc, char** argv) {
     engine::SetConsoleLogLevel(spdlog::level::warn);
-    // --steps-only: just the carving run of the diggers, for profiling.
+    // --block-only: just the block figures; --steps-only: just the diggers' carving run.
+    if (argc > 1 && std::string(argv[1]) == "--block-only") {
+        BlockFigures();
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "--steps-only") {
         const StepStats s = DiggerSteps(true);
         std::printf("step_ms_median=%.3f\nstep_ms_p99=%.3f\n", s.Median, s.P99);

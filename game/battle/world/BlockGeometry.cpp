@@ -138,15 +138,15 @@ bool BlockGeometry::BeginCarveCycle() {
 }
 
 int BlockGeometry::RebuildOutline() {
-    _chains.clear();
-    PolygonList kept;
-    kept.reserve(_polygons.size());
+    _chainCount = 0;
     if (_polygons.size() == 1) {
-        Polygon out = _simplify.Execute(_polygons[0], _chains);
-        if (!out.empty()) {
-            kept.push_back(std::move(out));
+        // The common case: one outline, thinned where it lies, buffers reused.
+        if (!_simplify.ExecuteInPlace(_polygons[0], _chains, _chainCount)) {
+            _polygons.clear();
         }
-    } else {
+    } else if (!_polygons.empty()) {
+        PolygonList kept;
+        kept.reserve(_polygons.size());
         // Several outlines (islands, holes): thinning one must not make it cross another, or
         // the top face would cover a hole's edge. Such an outline keeps its carved shape.
         std::vector<const Polygon*> sources;
@@ -187,10 +187,10 @@ int BlockGeometry::RebuildOutline() {
             return true;
         });
         for (const Polygon& poly : kept) {
-            _simplify.AppendChains(poly, _chains);
+            _simplify.AppendChains(poly, _chains, _chainCount);
         }
+        _polygons = std::move(kept);
     }
-    _polygons = std::move(kept);
     UpdateBoundsBox();
 
     std::array<SideCover, 4> cover;
@@ -318,7 +318,8 @@ void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbour
     _mesh.TopIndexCount = static_cast<int>(_topTriangles.size());
     _mesh.WallCount = 0;
 
-    for (const EdgeChain& chain : _chains) {
+    for (size_t c = 0; c < _chainCount; ++c) {
+        const EdgeChain& chain = _chains[c];
         for (size_t k = 0; k + 1 < chain.size(); ++k) {
             AddWall(chain[k], chain[k + 1]);
         }

@@ -113,7 +113,8 @@ private:
     PolygonList _bornPolygons;
     ClipperLib::IntRect _box{0, 0, 0, 0};  // of _polygons
     std::array<SideCover, 4> _cover;
-    std::vector<EdgeChain> _chains;
+    std::vector<EdgeChain> _chains;  // [0, _chainCount) in use; the rest keep their buffers
+    size_t _chainCount = 0;
     BlockMesh _mesh;
     // Top face cached between wall-only rebuilds.
     std::vector<glm::vec3> _topVertices;

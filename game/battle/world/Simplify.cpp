@@ -196,69 +196,92 @@ void Simplify::RamerDouglasPeucker(const Polygon& inPolygon, std::vector<char>& 
 }
 
 void Simplify::AppendChains(const Polygon& outline, std::vector<EdgeChain>& outEdges) const {
+    size_t used = outEdges.size();
+    AppendChains(outline, outEdges, used);
+    outEdges.resize(used);
+}
+
+void Simplify::AppendChains(const Polygon& outline, std::vector<EdgeChain>& outEdges,
+                            size_t& used) const {
     const size_t m = outline.size();
     if (m == 0) {
         return;
     }
-    // Masks are recomputed per point; outlines are short and this keeps no scratch state.
-    EdgeChain current;
+    // Chains are written into reused slots so their buffers survive between rebuilds.
+    auto open = [&]() -> EdgeChain& {
+        if (used == outEdges.size()) {
+            outEdges.emplace_back();
+        }
+        EdgeChain& chain = outEdges[used];
+        chain.clear();
+        return chain;
+    };
+    EdgeChain* current = &open();
+    auto close = [&] {
+        if (current->size() > 1) {
+            ++used;
+            current = &open();
+        } else {
+            current->clear();
+        }
+    };
     int prevMask = GetMask(outline[m - 1]);
     const int firstMask = GetMask(outline[0]);
     for (size_t k = 0; k < m; ++k) {
         const int mask = k == 0 ? firstMask : GetMask(outline[k]);
         if ((prevMask & mask) != 0) {
-            if (current.size() > 1) {
-                outEdges.push_back(std::move(current));
-            }
-            current.clear();
+            close();
         }
-        current.push_back(VectorEx::ToVector2f(outline[k]));
+        current->push_back(VectorEx::ToVector2f(outline[k]));
         prevMask = mask;
     }
     if ((prevMask & firstMask) != 0) {
-        if (current.size() > 1) {
-            outEdges.push_back(std::move(current));
-        }
-        current.clear();
+        close();
     }
-    current.push_back(VectorEx::ToVector2f(outline[0]));
-    if (current.size() > 1) {
-        outEdges.push_back(std::move(current));
+    current->push_back(VectorEx::ToVector2f(outline[0]));
+    if (current->size() > 1) {
+        ++used;
     }
 }
 
-Polygon Simplify::Execute(const Polygon& inPolygon, std::vector<EdgeChain>& outEdges) const {
-    const int n = static_cast<int>(inPolygon.size());
-    if (IsSliver(inPolygon)) {
-        return {};
+bool Simplify::ExecuteInPlace(Polygon& poly, std::vector<EdgeChain>& outEdges, size_t& used) const {
+    const int n = static_cast<int>(poly.size());
+    if (IsSliver(poly)) {
+        return false;
     }
     int removed = 0;
-    std::vector<char> mask;
+    thread_local std::vector<char> mask;
     if (Epsilon > 0) {
         mask.assign(n, 0);
-        RamerDouglasPeucker(inPolygon, mask, 0, n - 1, removed);
+        RamerDouglasPeucker(poly, mask, 0, n - 1, removed);
     }
-    Polygon result;
-    if (removed == 0) {
-        result = inPolygon;
-    } else {
-        result.reserve(n - removed);
-        std::vector<int> source;  // input index of each kept point
-        source.reserve(n - removed);
+    if (removed > 0) {
+        thread_local Polygon result;
+        thread_local std::vector<int> source;  // input index of each kept point
+        result.clear();
+        source.clear();
         for (int k = 0; k < n; ++k) {
             if (!mask[k]) {
-                result.push_back(inPolygon[k]);
+                result.push_back(poly[k]);
                 source.push_back(k);
             }
         }
         // Thinning across a narrow neck can fold the outline over itself or squash it to a
         // sliver; the outline as carved is still valid, so keep that instead.
-        if (IsSliver(result) || NewEdgesCross(result, source, n)) {
-            result = inPolygon;
+        if (!IsSliver(result) && !NewEdgesCross(result, source, n)) {
+            poly.swap(result);
         }
     }
-    AppendChains(result, outEdges);
-    return result;
+    AppendChains(poly, outEdges, used);
+    return true;
+}
+
+Polygon Simplify::Execute(const Polygon& inPolygon, std::vector<EdgeChain>& outEdges) const {
+    Polygon poly = inPolygon;
+    size_t used = outEdges.size();
+    const bool kept = ExecuteInPlace(poly, outEdges, used);
+    outEdges.resize(used);
+    return kept ? poly : Polygon{};
 }
 
 }  // namespace game

@@ -40,8 +40,14 @@ public:
     void RamerDouglasPeucker(const Polygon& inPolygon, std::vector<char>& mask, int a, int b,
                              int& removeCount) const;
 
+    // Thins `poly` in place and writes its chains into outEdges[used...], reusing slots;
+    // false (nothing written) when the outline is degenerate and must be dropped.
+    bool ExecuteInPlace(Polygon& poly, std::vector<EdgeChain>& outEdges, size_t& used) const;
+
     // Appends the wall chains of an already thinned outline.
     void AppendChains(const Polygon& outline, std::vector<EdgeChain>& outEdges) const;
+    // The same into reused slots outEdges[used...]; `used` grows by the chains written.
+    void AppendChains(const Polygon& outline, std::vector<EdgeChain>& outEdges, size_t& used) const;
 };
 
 // True for fewer than 3 points, near-zero area or near-zero mean thickness.

@@ -51,13 +51,28 @@ bool Triangulate::EarClip(std::span<const glm::dvec2> points, int begin, int end
     // Circular list over the outline; removed vertices are unlinked.
     thread_local std::vector<int> next;
     thread_local std::vector<int> prev;
+    // Only a vertex that is not strictly convex can poke into an ear; those are listed once
+    // and their flags follow the clipping (only an ear's two ends change neighbours).
+    thread_local std::vector<char> blocking;
+    thread_local std::vector<char> removed;
+    thread_local std::vector<int> candidates;
     next.resize(n);
     prev.resize(n);
+    blocking.assign(n, 0);
+    removed.assign(n, 0);
+    candidates.clear();
     for (int k = 0; k < n; ++k) {
         next[k] = (k + 1) % n;
         prev[k] = (k + n - 1) % n;
     }
     auto at = [&](int k) { return points[begin + k]; };
+    auto updateBlocking = [&](int k) { blocking[k] = Cross(at(prev[k]), at(k), at(next[k])) >= 0; };
+    for (int k = 0; k < n; ++k) {
+        updateBlocking(k);
+        if (blocking[k]) {
+            candidates.push_back(k);
+        }
+    }
     double got = 0;
     int i0 = 0;
     int i1 = 1;
@@ -80,17 +95,16 @@ bool Triangulate::EarClip(std::span<const glm::dvec2> points, int begin, int end
                 const double maxX = std::max({A.x, B.x, C.x});
                 const double minY = std::min({A.y, B.y, C.y});
                 const double maxY = std::max({A.y, B.y, C.y});
-                for (int k = next[i2]; k != i0; k = next[k]) {
+                for (const int k : candidates) {
+                    if (!blocking[k] || removed[k] || k == i0 || k == i1 || k == i2) {
+                        continue;
+                    }
                     const glm::dvec2 P = at(k);
                     if (P.x < minX || P.x > maxX || P.y < minY || P.y > maxY) {
                         continue;
                     }
                     if (P == A || P == B || P == C) {
                         continue;  // a repeated corner (bridged or touching outlines)
-                    }
-                    // Only a vertex that is not strictly convex can poke into an ear.
-                    if (Cross(at(prev[k]), P, at(next[k])) < 0) {
-                        continue;
                     }
                     if (TriangleContainsPoint(A, B, C, P)) {
                         ear = false;
@@ -111,7 +125,10 @@ bool Triangulate::EarClip(std::span<const glm::dvec2> points, int begin, int end
             }
             next[i0] = i2;
             prev[i2] = i0;
+            removed[i1] = 1;
             --remaining;
+            updateBlocking(i0);
+            updateBlocking(i2);
             i1 = i2;
             i2 = next[i2];
             budget = 3 * remaining;
