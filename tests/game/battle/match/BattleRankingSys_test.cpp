@@ -110,9 +110,9 @@ TEST(BattleRankingSys, EndRankEmptiesAndStopsListening) {
 }
 
 TEST(BattleRankingSys, NoMasterRowAnswersPlaceZero) {
+    Digger a{0, true}, b{1, true};  // outlive the ranking that listens to them
     BattleRankingSys sys;
     EXPECT_EQ(sys.GetMasterRanking(), 0);
-    Digger a{0, true}, b{1, true};
     sys.BeginRank(Entrants({&a, &b}));
     EXPECT_EQ(sys.GetMasterRanking(), 0);
 }
