@@ -141,6 +141,9 @@ void Engine::RegisterComponent(Component* c) {
     _components[index].Pointer = c;
     c->_id = ComponentId{index, _components[index].Generation};
     _running.push_back(c->_id);
+    _fixedUpdates.push_back(c->_id);
+    _updates.push_back(c->_id);
+    _lateUpdates.push_back(c->_id);
     _pendingStart.push_back(c->_id);
     Guard(c, "Awake", [&] { c->Awake(); });
     ActivateComponent(c);
@@ -229,6 +232,7 @@ void Engine::DestroyComponentNow(Component* c) {
     slot.Pointer = nullptr;
     slot.Generation = FreshGeneration();
     _freeComponents.push_back(c->Id().Index);
+    _removedSinceCompaction = true;
     auto& list = c->_owner->_components;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {
@@ -294,6 +298,7 @@ void Engine::DestroyObjectNow(GameObject* root) {
         slot.Object.reset();
         _freeObjects.push_back(id.Index);
         --_liveObjects;
+        _removedSinceCompaction = true;
     }
 }
 
@@ -317,23 +322,39 @@ void Engine::SweepDestroyed() {
             }
         }
     }
-    std::erase_if(_running, [this](ComponentId id) { return Resolve(id) == nullptr; });
-    std::erase_if(_pendingStart, [this](ComponentId id) { return Resolve(id) == nullptr; });
+    if (!_removedSinceCompaction) {
+        return;  // the lists hold no stale ids; most frames destroy nothing
+    }
+    _removedSinceCompaction = false;
+    const auto stale = [this](ComponentId id) { return Resolve(id) == nullptr; };
+    std::erase_if(_running, stale);
+    std::erase_if(_fixedUpdates, stale);
+    std::erase_if(_updates, stale);
+    std::erase_if(_lateUpdates, stale);
+    std::erase_if(_pendingStart, stale);
     std::erase_if(_creationOrder, [this](GameObjectId id) { return Resolve(id) == nullptr; });
 }
 
 // --- loop -----------------------------------------------------------------------------
 
 template <typename Fn>
-void Engine::ForEachRunning(Fn&& fn) {
+void Engine::ForEachInPhase(std::vector<ComponentId>& list, unsigned char phase, Fn&& fn) {
     // Components added during this pass wait for their Start; ids keep the walk safe
     // while the list grows.
-    const std::size_t count = _running.size();
+    const std::size_t count = list.size();
+    bool unused = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = Resolve(_running[i]);
+        Component* c = Resolve(list[i]);
         if (c != nullptr && c->_started && !c->IsDestroying() && c->IsActiveAndEnabled()) {
             fn(c);
+            unused = unused || (c->_unusedPhases & phase) != 0;
         }
+    }
+    if (unused) {
+        std::erase_if(list, [this, phase](ComponentId id) {
+            const Component* c = Resolve(id);
+            return c != nullptr && (c->_unusedPhases & phase) != 0;
+        });
     }
 }
 
@@ -395,7 +416,8 @@ void Engine::RunFrame() {
     for (std::int64_t s = 0; s < steps; ++s) {
         RunPendingStarts();
         _time.InFixedStep = true;
-        ForEachRunning([](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
+        ForEachInPhase(_fixedUpdates, Component::kFixedUpdatePhase,
+                       [](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
         _time.FixedTicks += 1;
         _time.FixedTime = static_cast<double>(_time.FixedTicks) * _time.FixedDeltaTime;
         if (_physics != nullptr) {
@@ -406,10 +428,12 @@ void Engine::RunFrame() {
     }
 
     RunPendingStarts();
-    ForEachRunning([](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });
+    ForEachInPhase(_updates, Component::kUpdatePhase,
+                   [](Component* c) { Guard(c, "Update", [&] { c->Update(); }); });
     _coroutines.ResumeFrameWaits();
     _tweens.Tick();
-    ForEachRunning([](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });
+    ForEachInPhase(_lateUpdates, Component::kLateUpdatePhase,
+                   [](Component* c) { Guard(c, "LateUpdate", [&] { c->LateUpdate(); }); });
     if (_renderHook) {
         _renderHook();
     }

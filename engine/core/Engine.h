@@ -118,7 +118,7 @@ private:
     void DeactivateComponent(Component* component);
     void RunPendingStarts();
     template <typename Fn>
-    void ForEachRunning(Fn&& fn);
+    void ForEachInPhase(std::vector<ComponentId>& list, unsigned char phase, Fn&& fn);
     void Guarded(Component* c, const char* what, const std::function<void()>& call);
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component);
@@ -142,6 +142,13 @@ private:
     std::vector<ComponentSlot> _components;
     std::vector<std::uint32_t> _freeComponents;
     std::vector<ComponentId> _running;  // creation order; compacted by the sweep
+    // Per-phase subsets of _running, in the same order: a component leaves a list once it
+    // turns out not to override that phase, so thousands of passive components (ground
+    // blocks, marks) cost nothing per frame.
+    std::vector<ComponentId> _fixedUpdates;
+    std::vector<ComponentId> _updates;
+    std::vector<ComponentId> _lateUpdates;
+    bool _removedSinceCompaction = false;
     std::vector<ComponentId> _pendingStart;
     std::vector<GameObjectId> _destroyObjects;
     std::vector<ComponentId> _destroyComponents;

@@ -34,9 +34,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions only note that this type has no use for the phase, so the engine
+    // stops calling it there; an override must not call them.
+    virtual void FixedUpdate() { _unusedPhases |= kFixedUpdatePhase; }
+    virtual void Update() { _unusedPhases |= kUpdatePhase; }
+    virtual void LateUpdate() { _unusedPhases |= kLateUpdatePhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -56,12 +58,17 @@ private:
     friend class Engine;
     friend class GameObject;
 
+    static constexpr unsigned char kFixedUpdatePhase = 1;
+    static constexpr unsigned char kUpdatePhase = 2;
+    static constexpr unsigned char kLateUpdatePhase = 4;
+
     GameObject* _owner = nullptr;
     ComponentId _id{};
     bool _enabled = true;
     bool _started = false;
     bool _enableCalled = false;  // OnEnable ran without a matching OnDisable
     bool _destroying = false;
+    unsigned char _unusedPhases = 0;  // per-frame phases this type does not override
 };
 
 }  // namespace engine

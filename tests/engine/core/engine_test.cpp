@@ -1,6 +1,7 @@
 // Frame loop: phase order, fixed ticks over odd frame times, catch-up cap, lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -150,6 +151,55 @@ TEST_F(EngineLoop, StartWaitsForActivationAndDisableStopsUpdates) {
     log.clear();
     eng.Step();
     EXPECT_TRUE(log.empty());
+}
+
+// Overrides only the phases named by its tag; the rest fall back to the base versions.
+struct UpdateOnly : engine::Component {
+    explicit UpdateOnly(std::string tag) : Tag(std::move(tag)) {}
+    std::string Tag;
+    void Update() override { Note(Tag + ".Update"); }
+};
+struct Passive : engine::Component {};
+
+TEST_F(EngineLoop, PhasesSkipPassiveComponentsButKeepOrderAndLifecycle) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;  // one fixed step per frame
+    Engine eng(std::move(opts));
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Passive>();
+    auto* first = go->AddComponent<UpdateOnly>("u1");
+    go->AddComponent<Recorder>("r");
+    GameObject* other = GameObject::Create("B");
+    auto* second = other->AddComponent<UpdateOnly>("u2");
+    for (int i = 0; i < 3; ++i) {
+        other->AddComponent<Passive>();
+    }
+    // The first frame finds out which phases each type uses; later frames must make the
+    // same calls in the same order.
+    const std::vector<std::string> frame{"r.FixedUpdate", "u1.Update", "r.Update", "u2.Update",
+                                         "r.LateUpdate"};
+    for (int i = 0; i < 3; ++i) {
+        log.clear();
+        eng.Step();
+        std::erase_if(
+            log, [](const std::string& line) { return line.find("Update") == std::string::npos; });
+        EXPECT_EQ(log, frame) << "frame " << i;
+    }
+
+    // Disabled, destroyed and re-enabled components follow the usual rules.
+    first->SetEnabled(false);
+    engine::Destroy(second);
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u1.Update"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u2.Update"), 0);
+    first->SetEnabled(true);
+    other->AddComponent<UpdateOnly>("u3");
+    log.clear();
+    eng.Step();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u1.Update"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u3.Update"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "u2.Update"), 0);
 }
 
 TEST_F(EngineLoop, DestroyRemovesChildrenWithParentAtFrameEnd) {
