@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "app/Diagnostics.h"
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
     if (headless.Headless) {
         return app::RunHeadless(headless);
     }
-    std::printf("valdrix headless demo: nothing to simulate yet\n");
-    return 0;
+    // Until the window lands, a plain launch plays one short battle headless (the master on
+    // autopilot) with the player's real progress, and says what happened.
+    app::HeadlessOptions demo;
+    demo.Headless = true;
+    demo.Seed = std::random_device{}() & 0x7fffffffu;
+    demo.BattleSeconds = 30.0f;
+    std::printf("valdrix: no window yet - playing one 30 s battle headless (seed %llu)\n",
+                static_cast<unsigned long long>(demo.Seed));
+    return app::RunHeadless(demo);
 }
