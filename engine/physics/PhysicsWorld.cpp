@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -154,7 +155,14 @@ struct PhysicsWorld::Impl {
     size_t Live = 0;
     uint64_t Steps = 0;
 
-    std::unordered_map<uint64_t, PairRecord> Previous, Current;
+    // This step's and the last step's touching pairs, sorted by PairKey. Vectors keep their
+    // capacity from step to step, so gathering allocates nothing once the battle is running.
+    struct KeyedPair {
+        uint64_t Key = 0;
+        int Manifold = 0;  // keeps the first manifold's record when a pair has several
+        PairRecord Rec;
+    };
+    std::vector<KeyedPair> Previous, Current;
     std::vector<ContactEvent> Events;
 
     Impl() {
@@ -352,9 +360,22 @@ struct PhysicsWorld::Impl {
             // Bullet's normal points from body1 toward body0; keep it from B toward A.
             rec.Point = ToGlm(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
             rec.Normal = ToGlm(swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB);
-            // Two manifolds for one pair (compound shapes) merge into one record.
-            Current.try_emplace(PairKey(rec.A->Index, rec.B->Index), rec);
+            Current.push_back({PairKey(rec.A->Index, rec.B->Index), i, rec});
         }
+        // Two manifolds for one pair (compound shapes) merge into one record: the first.
+        std::sort(Current.begin(), Current.end(), [](const KeyedPair& x, const KeyedPair& y) {
+            return x.Key != y.Key ? x.Key < y.Key : x.Manifold < y.Manifold;
+        });
+        Current.erase(
+            std::unique(Current.begin(), Current.end(),
+                        [](const KeyedPair& x, const KeyedPair& y) { return x.Key == y.Key; }),
+            Current.end());
+        const auto find = [](const std::vector<KeyedPair>& list,
+                             uint64_t key) -> const PairRecord* {
+            auto it = std::lower_bound(list.begin(), list.end(), key,
+                                       [](const KeyedPair& e, uint64_t k) { return e.Key < k; });
+            return it != list.end() && it->Key == key ? &it->Rec : nullptr;
+        };
 
         Events.clear();
         auto emit = [this](ContactPhase phase, const PairRecord& r) {
@@ -370,15 +391,14 @@ struct PhysicsWorld::Impl {
             e.Normal = flip ? -r.Normal : r.Normal;
             Events.push_back(e);
         };
-        for (const auto& [key, rec] : Current) {
-            auto it = Previous.find(key);
-            const bool same =
-                it != Previous.end() && it->second.IdA == rec.IdA && it->second.IdB == rec.IdB;
+        for (const auto& [key, manifold, rec] : Current) {
+            const PairRecord* before = find(Previous, key);
+            const bool same = before != nullptr && before->IdA == rec.IdA && before->IdB == rec.IdB;
             emit(same ? ContactPhase::Stay : ContactPhase::Enter, rec);
         }
-        for (const auto& [key, rec] : Previous) {
-            auto it = Current.find(key);
-            if (it != Current.end() && it->second.IdA == rec.IdA && it->second.IdB == rec.IdB) {
+        for (const auto& [key, manifold, rec] : Previous) {
+            const PairRecord* now = find(Current, key);
+            if (now != nullptr && now->IdA == rec.IdA && now->IdB == rec.IdB) {
                 continue;
             }
             // A removed body's pairs end silently; its slot may already hold a new body.
