@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/progress/GameSys.h"
@@ -57,16 +58,20 @@ void StartBattleScene::SetPlayerSkin(int skinId) {
         return;
     }
     const SkinEntry* entry = nullptr;
-    const bool found = _skinSys->TryGetSkinEntry(skinId, entry);
     std::string model;
-    _skinSys->TryGetSkinGo(skinId, model);
+    if (!_skinSys->TryGetSkinEntry(skinId, entry) || entry == nullptr ||
+        !_skinSys->TryGetSkinGo(skinId, model)) {
+        // An id the catalogue does not hold keeps the model on stage rather than a bare stand-in.
+        engine::Log().warn("StartBattleScene: skin {} has no catalogue row; stage unchanged",
+                           skinId);
+        return;
+    }
     // The stage model stands where the old one stood, scaled for the stage; models are
     // resolved by name when a renderer draws them.
     engine::GameObject* old = PlayerGO();
     engine::Transform* parent = old != nullptr ? old->GetTransform().Parent() : nullptr;
     engine::GameObject* next =
-        engine::GameObject::Create(model.empty() ? std::string("Player") : model,
-                                   parent != nullptr ? &parent->GetGameObject() : nullptr);
+        engine::GameObject::Create(model, parent != nullptr ? &parent->GetGameObject() : nullptr);
     if (old != nullptr) {
         next->GetTransform().SetLocalPosition(old->GetTransform().LocalPosition());
         next->GetTransform().SetLocalRotation(old->GetTransform().LocalRotation());
@@ -74,8 +79,7 @@ void StartBattleScene::SetPlayerSkin(int skinId) {
     } else {
         next->GetTransform().SetParent(&GetTransform(), false);
     }
-    const float scale = found && entry != nullptr ? entry->ScaleInStartScene : 1.0f;
-    next->GetTransform().SetLocalScale(glm::vec3(scale));
+    next->GetTransform().SetLocalScale(glm::vec3(entry->ScaleInStartScene));
     PlayerGOHandle = next;
 }
 

@@ -124,6 +124,13 @@ TEST_F(SceneFlowTest, StartSceneShowsTheWornSkinAndFollowsPreviews) {
     EXPECT_EQ(scene->PlayerGO()->GetComponent<UIPlayerAnim>()->CurIdleIndex(), 2);
     skins.ChangeCurShowSkinId(skins.CurSkinId());  // closing the screen brings the worn one back
     EXPECT_EQ(scene->PlayerGO()->Name(), worn);
+
+    // An id without a catalogue row leaves the stage model as it is.
+    engine::GameObject* before = scene->PlayerGO();
+    scene->SetPlayerSkin(987654);
+    _engine.Step();
+    EXPECT_EQ(scene->PlayerGO(), before);
+    EXPECT_EQ(scene->PlayerGO()->Name(), worn);
 }
 
 TEST_F(SceneFlowTest, LoadingShowsTheRosterThenLoadsTheBattle) {
