@@ -51,8 +51,9 @@ TEST(SensitiveWordsDetectSys, ShippedListVetsNames) {
         "SHIT&head",
         "xXniggaXx",
         "\xE5\x82\xBB\xE9\x80\xBC",  // 傻逼
-        "\xE4\xBD\xA0\xE6\x98\xAF\xE5\x82\xBB"
-        "B",                                       // 你是傻B
+        // Split so the B does not extend the hex escape; the parentheses say it is one name.
+        ("\xE4\xBD\xA0\xE6\x98\xAF\xE5\x82\xBB"
+         "B"),                                     // 你是傻B
         "\xE6\x93\x8D \xE4\xBD\xA0 \xE5\xA6\x88",  // 操 你 妈
         "\xE4\xBB\x96\xE5\xAA\xBD\xE7\x9A\x84",    // 他媽的 (traditional)
         "cnm123",
