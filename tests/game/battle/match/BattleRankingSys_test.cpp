@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+
 namespace game {
 namespace {
 
@@ -125,6 +128,23 @@ TEST(BattleRankingSys, DestroyedRankingIsNotReachedByLateChanges) {
     }
     EXPECT_TRUE(master.ExpChangedEvent.Empty());
     master.SetExp(5);  // would touch a freed ranking if it were still subscribed
+}
+
+// A digger as the battle has it: a component whose event dies with its object.
+struct DiggerComponent : engine::Component {
+    engine::Event<int, int, int> ExpChangedEvent;
+};
+
+TEST(BattleRankingSys, RankingOutlivingItsDiggersLeavesTheirEventsAlone) {
+    engine::Engine eng;
+    auto* go = engine::GameObject::Create("digger");
+    auto* digger = go->AddComponent<DiggerComponent>();
+    BattleRankingSys sys;
+    sys.BeginRank({{1000, "m", 0, false, &digger->ExpChangedEvent, digger->Id()}});
+    engine::Destroy(go);
+    eng.Step();     // the digger and its event are freed while the ranking still lists them
+    sys.EndRank();  // must not reach into the freed event to unsubscribe
+    EXPECT_TRUE(sys.PlayerRankingInfos().empty());
 }
 
 }  // namespace
