@@ -2,25 +2,16 @@
 #include "game/config/ActorAttrCfg.h"
 
 #include "game/config/CfgReader.h"
+#include "game/config/CfgRows.h"
 
 namespace game {
 
 const ActorAttrEntry* ActorAttrCfg::GetEntry(int32_t lvId) const {
-    for (const auto& entry : EntryList) {
-        if (entry.LvId == lvId) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    return FindLvRow(EntryList, lvId);
 }
 
 void ActorAttrCfg::DoCreate() {
-    EntryList.clear();
-    for (int32_t id = 1; id <= TotaleCnt; ++id) {
-        ActorAttrEntry entry;
-        entry.LvId = id;
-        EntryList.push_back(entry);
-    }
+    CreateLvRows(EntryList, TotaleCnt);
 }
 
 void ActorAttrCfg::Read(CfgReader& r) {

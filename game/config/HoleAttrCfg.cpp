@@ -2,25 +2,16 @@
 #include "game/config/HoleAttrCfg.h"
 
 #include "game/config/CfgReader.h"
+#include "game/config/CfgRows.h"
 
 namespace game {
 
 const HoleAttrEntry* HoleAttrCfg::GetEntry(int32_t lvId) const {
-    for (const auto& entry : EntryList) {
-        if (entry.LvId == lvId) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    return FindLvRow(EntryList, lvId);
 }
 
 void HoleAttrCfg::DoCreate() {
-    EntryList.clear();
-    for (int32_t id = 1; id <= TotaleCnt; ++id) {
-        HoleAttrEntry entry;
-        entry.LvId = id;
-        EntryList.push_back(entry);
-    }
+    CreateLvRows(EntryList, TotaleCnt);
 }
 
 void HoleAttrCfg::Read(CfgReader& r) {

@@ -1,40 +1,25 @@
 // Map catalogue lookup and JSON reading.
 #include "game/config/MapCfg.h"
 
-#include "engine/core/Log.h"
 #include "game/config/CfgReader.h"
 
 namespace game {
 
 bool MapCfg::Init() {
-    _entryDict.clear();
-    bool unique = true;
-    for (size_t i = 0; i < Entries.size(); ++i) {
-        if (!_entryDict.try_emplace(Entries[i].Id, i).second) {
-            engine::Log().error("{}: duplicate map id {} (row {}) ignored", Path, Entries[i].Id, i);
-            unique = false;
-        }
-    }
-    return unique;
+    return _entryDict.Build(Entries, Path, "map");
 }
 
 void MapCfg::Destroy() {
-    _entryDict = {};
+    _entryDict.Clear();
 }
 
 bool MapCfg::TryGetEntry(int32_t id, const MapEntry*& entry) const {
-    auto it = _entryDict.find(id);
-    if (it == _entryDict.end() || it->second >= Entries.size()) {
-        entry = nullptr;
-        return false;
-    }
-    entry = &Entries[it->second];
-    return true;
+    entry = _entryDict.Find(Entries, id);
+    return entry != nullptr;
 }
 
 bool MapCfg::IsValidId(int32_t id) const {
-    const MapEntry* entry = nullptr;
-    return TryGetEntry(id, entry);
+    return _entryDict.Find(Entries, id) != nullptr;
 }
 
 void MapCfg::Read(CfgReader& r) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "game/config/CfgRows.h"
 #include "game/config/UnlockType.h"
 
 namespace game {
@@ -39,7 +39,7 @@ public:
     void Read(CfgReader& reader);
 
 private:
-    std::unordered_map<int32_t, size_t> _entryDict;  // id -> index in Entries
+    CfgIdIndex _entryDict;  // id -> index in Entries
 };
 
 }  // namespace game

@@ -2,25 +2,16 @@
 #include "game/config/RobotCfg.h"
 
 #include "game/config/CfgReader.h"
+#include "game/config/CfgRows.h"
 
 namespace game {
 
 const RobotCfgEntry* RobotCfg::GetEntry(int32_t lvId) const {
-    for (const auto& entry : EntryList) {
-        if (entry.LvId == lvId) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    return FindLvRow(EntryList, lvId);
 }
 
 void RobotCfg::DoCreate() {
-    EntryList.clear();
-    for (int32_t id = 1; id <= CreatedRowCount; ++id) {
-        RobotCfgEntry entry;
-        entry.LvId = id;
-        EntryList.push_back(entry);
-    }
+    CreateLvRows(EntryList, CreatedRowCount);
 }
 
 void RobotCfg::Read(CfgReader& r) {

@@ -1,41 +1,25 @@
 // Skin catalogue lookup and JSON reading.
 #include "game/config/SkinCfg.h"
 
-#include "engine/core/Log.h"
 #include "game/config/CfgReader.h"
 
 namespace game {
 
 bool SkinCfg::Init() {
-    _entryDict.clear();
-    bool unique = true;
-    for (size_t i = 0; i < Entries.size(); ++i) {
-        if (!_entryDict.try_emplace(Entries[i].Id, i).second) {
-            engine::Log().error("{}: duplicate skin id {} (row {}) ignored", Path, Entries[i].Id,
-                                i);
-            unique = false;
-        }
-    }
-    return unique;
+    return _entryDict.Build(Entries, Path, "skin");
 }
 
 void SkinCfg::Destroy() {
-    _entryDict = {};
+    _entryDict.Clear();
 }
 
 bool SkinCfg::TryGetEntry(int32_t id, const SkinEntry*& entry) const {
-    auto it = _entryDict.find(id);
-    if (it == _entryDict.end() || it->second >= Entries.size()) {
-        entry = nullptr;
-        return false;
-    }
-    entry = &Entries[it->second];
-    return true;
+    entry = _entryDict.Find(Entries, id);
+    return entry != nullptr;
 }
 
 bool SkinCfg::IsValidId(int32_t id) const {
-    const SkinEntry* entry = nullptr;
-    return TryGetEntry(id, entry);
+    return _entryDict.Find(Entries, id) != nullptr;
 }
 
 void SkinCfg::Read(CfgReader& r) {
