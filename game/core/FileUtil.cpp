@@ -42,6 +42,16 @@ bool Retry(const char* action, const std::string& path,
     return false;
 }
 
+// Retry for a filesystem call that reports through an error_code out-parameter.
+template <typename FsCall>
+bool RetryFs(const char* action, const std::string& path, FsCall call) {
+    return Retry(action, path, [&] {
+        std::error_code ec;
+        call(ec);
+        return ec;
+    });
+}
+
 std::error_code WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -163,33 +173,23 @@ bool FileUtil::CreateDirectory(const std::string& directory) {
     if (IsDirectoryExist(directory)) {
         return true;
     }
-    return Retry("Create Directory", directory, [&] {
-        std::error_code ec;
-        fs::create_directories(directory, ec);
-        return ec;
-    });
+    return RetryFs("Create Directory", directory,
+                   [&](std::error_code& ec) { fs::create_directories(directory, ec); });
 }
 
 bool FileUtil::DeleteDirectory(const std::string& directory) {
     if (!IsDirectoryExist(directory)) {
         return true;
     }
-    return Retry("Delete Directory", directory, [&] {
-        std::error_code ec;
-        fs::remove_all(directory, ec);
-        return ec;
-    });
+    return RetryFs("Delete Directory", directory,
+                   [&](std::error_code& ec) { fs::remove_all(directory, ec); });
 }
 
 bool FileUtil::DeleteFile(const std::string& filePath) {
     if (!IsFileExist(filePath)) {
         return true;
     }
-    return Retry("Delete File", filePath, [&] {
-        std::error_code ec;
-        fs::remove(filePath, ec);
-        return ec;
-    });
+    return RetryFs("Delete File", filePath, [&](std::error_code& ec) { fs::remove(filePath, ec); });
 }
 
 std::int64_t FileUtil::GetFileLength(const std::string& filePath) {
@@ -197,11 +197,8 @@ std::int64_t FileUtil::GetFileLength(const std::string& filePath) {
         return 0;
     }
     std::uintmax_t size = 0;
-    const bool ok = Retry("Get FileLength of", filePath, [&] {
-        std::error_code ec;
-        size = fs::file_size(filePath, ec);
-        return ec;
-    });
+    const bool ok = RetryFs("Get FileLength of", filePath,
+                            [&](std::error_code& ec) { size = fs::file_size(filePath, ec); });
     return ok ? static_cast<std::int64_t>(size) : 0;
 }
 

@@ -6,6 +6,31 @@
 #include "engine/core/Engine.h"
 
 namespace game {
+namespace {
+
+// Plain and component singletons go through the same states, so code reached from their
+// Initialize or Uninitialize sees where they are: Creating while Initialize runs, then Normal,
+// or Undefine again after a failure; Destroying while they tear down.
+template <typename T>
+bool RunInitialize(T& instance) {
+    instance.SingletonState = SingletonStateEnum::Creating;
+    if (!instance.Initialize()) {
+        instance.SingletonState = SingletonStateEnum::Undefine;
+        return false;
+    }
+    instance.SingletonState = SingletonStateEnum::Normal;
+    return true;
+}
+
+template <typename T>
+void RunUninitialize(T& instance) {
+    instance.SingletonState = SingletonStateEnum::Destroying;
+    instance.Uninitialize();
+    instance.InternalUninitialize();
+    instance.SingletonState = SingletonStateEnum::Undefine;
+}
+
+}  // namespace
 
 SingletonManager::Registry& SingletonManager::State() {
     static Registry registry;
@@ -27,12 +52,9 @@ bool SingletonManager::Add(const std::shared_ptr<Singleton>& instance) {
     if (!instance || std::find(r.Plain.begin(), r.Plain.end(), instance) != r.Plain.end()) {
         return false;
     }
-    instance->SingletonState = SingletonStateEnum::Creating;
-    if (!instance->Initialize()) {
-        instance->SingletonState = SingletonStateEnum::Undefine;
+    if (!RunInitialize(*instance)) {
         return false;
     }
-    instance->SingletonState = SingletonStateEnum::Normal;
     r.Plain.push_back(instance);
     return true;
 }
@@ -47,12 +69,9 @@ bool SingletonManager::Add(MonoSingleton* instance) {
     if (std::find(r.Mono.begin(), r.Mono.end(), handle) != r.Mono.end()) {
         return false;
     }
-    instance->SingletonState = SingletonStateEnum::Creating;
-    if (!instance->Initialize()) {
-        instance->SingletonState = SingletonStateEnum::Undefine;
+    if (!RunInitialize(*instance)) {
         return false;
     }
-    instance->SingletonState = SingletonStateEnum::Normal;
     r.Mono.push_back(handle);
     return true;
 }
@@ -69,10 +88,7 @@ void SingletonManager::Remove(Singleton* instance) {
     if (it != list.end()) {
         list.erase(it);
     }
-    instance->SingletonState = SingletonStateEnum::Destroying;
-    instance->Uninitialize();
-    instance->InternalUninitialize();
-    instance->SingletonState = SingletonStateEnum::Undefine;
+    RunUninitialize(*instance);
 }
 
 void SingletonManager::Remove(MonoSingleton* instance) {
@@ -82,10 +98,7 @@ void SingletonManager::Remove(MonoSingleton* instance) {
     auto& list = State().Mono;
     const engine::Handle<MonoSingleton> handle(instance);
     list.erase(std::remove(list.begin(), list.end(), handle), list.end());
-    instance->SingletonState = SingletonStateEnum::Destroying;
-    instance->Uninitialize();
-    instance->InternalUninitialize();
-    instance->SingletonState = SingletonStateEnum::Undefine;
+    RunUninitialize(*instance);
 }
 
 void SingletonManager::Clear() {
@@ -93,20 +106,13 @@ void SingletonManager::Clear() {
     auto plain = std::move(r.Plain);
     r.Plain.clear();
     for (auto it = plain.rbegin(); it != plain.rend(); ++it) {
-        Singleton* s = it->get();
-        s->SingletonState = SingletonStateEnum::Destroying;
-        s->Uninitialize();
-        s->InternalUninitialize();
-        s->SingletonState = SingletonStateEnum::Undefine;
+        RunUninitialize(**it);
     }
     auto mono = std::move(r.Mono);
     r.Mono.clear();
     for (auto it = mono.rbegin(); it != mono.rend(); ++it) {
         if (MonoSingleton* s = it->Get()) {  // components already swept are skipped
-            s->SingletonState = SingletonStateEnum::Destroying;
-            s->Uninitialize();
-            s->InternalUninitialize();
-            s->SingletonState = SingletonStateEnum::Undefine;
+            RunUninitialize(*s);
         }
     }
     if (engine::GameObject* go = r.MonoSingletonGo.Get()) {
