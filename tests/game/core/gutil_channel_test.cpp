@@ -1,7 +1,6 @@
 // Build settings and channel questions against settings files in a temporary assets folder,
 // and the authored desktop settings.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "game/core/GUtil.h"
+#include "support/TempAssetsRoot.h"
 
 namespace {
 
@@ -20,22 +20,17 @@ using game::GUtil;
 class GUtilChannelTest : public testing::Test {
 protected:
     void SetUp() override {
-        _savedRoot = engine::Resources::Root();
-        std::string pattern = (fs::temp_directory_path() / "valdrix_channel_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-        engine::Resources::SetRoot(_root);
+        ASSERT_TRUE(_assets.Made());
+        _root = _assets.Path();
         GUtil::ChannelIsTapTap();  // empties the cache left by other tests
     }
     void TearDown() override {
-        engine::Resources::SetRoot(_savedRoot);
+        _assets.Restore();
         GUtil::ChannelIsTapTap();
-        std::error_code ec;
-        fs::remove_all(_root, ec);
     }
     void WriteConfig(const std::string& json) { std::ofstream(_root / "BuildConfig.json") << json; }
 
-    fs::path _savedRoot;
+    testsupport::TempAssetsRoot _assets{"channel"};
     fs::path _root;
 };
 

@@ -3,7 +3,6 @@
 #include "game/core/VersionInfo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "game/core/RuntimePlatform.h"
+#include "support/TempAssetsRoot.h"
 
 namespace {
 
@@ -21,25 +21,20 @@ using game::VersionInfo;
 class VersionInfoTest : public testing::Test {
 protected:
     void SetUp() override {
-        _savedRoot = engine::Resources::Root();
-        std::string pattern = (fs::temp_directory_path() / "valdrix_version_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-        engine::Resources::SetRoot(_root);
+        ASSERT_TRUE(_assets.Made());
+        _root = _assets.Path();
         VersionInfo::Reset();
     }
     void TearDown() override {
-        engine::Resources::SetRoot(_savedRoot);
+        _assets.Restore();
         game::SetRuntimePlatform(game::RuntimePlatform::LinuxPlayer);
         VersionInfo::Reset();
-        std::error_code ec;
-        fs::remove_all(_root, ec);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(_root / (name + ".txt"), std::ios::binary) << text;
     }
 
-    fs::path _savedRoot;
+    testsupport::TempAssetsRoot _assets{"version"};
     fs::path _root;
 };
 
