@@ -120,9 +120,9 @@ def build(name, side, seed, tree_count, kinds, palette):
 def main():
     out = Path(__file__).resolve().parent.parent / "assets" / "Maps"
     out.mkdir(parents=True, exist_ok=True)
-    for spec in MAPS:
-        data = build(*spec)
-        (out / f"{spec[0]}.json").write_text(json.dumps(data, ensure_ascii=False, indent=1) + "\n",
+    for entry in MAPS:
+        data = build(*entry)
+        (out / f"{entry[0]}.json").write_text(json.dumps(data, ensure_ascii=False, indent=1) + "\n",
                                              encoding="utf-8")
 
 
