@@ -113,13 +113,19 @@ private:
     bool _collectionCheck;
 };
 
+// The static face of a shared pool; `Owner::Pool()` makes the one pool with its settings.
+template <typename T, typename Owner>
+class SharedPoolAccess {
+public:
+    static T* Get() { return Owner::Pool().Get(); }
+    static typename ObjectPool<T>::PooledObject Get(T*& value) { return Owner::Pool().Get(value); }
+    static void Release(T* toRelease) { Owner::Pool().Release(toRelease); }
+};
+
 // One shared pool per element type, elements kept as they were last used.
 template <typename T>
-class GenericPool {
+class GenericPool : public SharedPoolAccess<T, GenericPool<T>> {
 public:
-    static T* Get() { return Pool().Get(); }
-    static typename ObjectPool<T>::PooledObject Get(T*& value) { return Pool().Get(value); }
-    static void Release(T* toRelease) { Pool().Release(toRelease); }
     static ObjectPool<T>& Pool() {
         static ObjectPool<T> s_Pool({}, {}, true);
         return s_Pool;
@@ -128,11 +134,8 @@ public:
 
 // As GenericPool, without the double-release check.
 template <typename T>
-class UnsafeGenericPool {
+class UnsafeGenericPool : public SharedPoolAccess<T, UnsafeGenericPool<T>> {
 public:
-    static T* Get() { return Pool().Get(); }
-    static typename ObjectPool<T>::PooledObject Get(T*& value) { return Pool().Get(value); }
-    static void Release(T* toRelease) { Pool().Release(toRelease); }
     static ObjectPool<T>& Pool() {
         static ObjectPool<T> s_Pool({}, {}, false);
         return s_Pool;
@@ -141,11 +144,8 @@ public:
 
 // Pools of collections; a released collection is emptied before it goes back.
 template <typename C>
-class CollectionPool {
+class CollectionPool : public SharedPoolAccess<C, CollectionPool<C>> {
 public:
-    static C* Get() { return Pool().Get(); }
-    static typename ObjectPool<C>::PooledObject Get(C*& value) { return Pool().Get(value); }
-    static void Release(C* toRelease) { Pool().Release(toRelease); }
     static ObjectPool<C>& Pool() {
         static ObjectPool<C> s_Pool(
             {}, [](C& c) { c.clear(); }, true);
