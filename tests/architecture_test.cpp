@@ -70,8 +70,9 @@ TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
     // Guards the scanner itself: a fixture folder with one bad include of each kind.
     auto dir = fs::temp_directory_path() / ("valdrix_arch_fixture_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "a.cpp") << "#include \"game/core/MonoSys.h\"\n#include <SDL2/SDL.h>\n"
-                                 << "  #  include <btBulletDynamicsCommon.h>\n#include <curl/curl.h>\n";
+    std::ofstream(dir / "a.cpp")
+        << "#include \"game/core/MonoSys.h\"\n#include <SDL2/SDL.h>\n"
+        << "  #  include <btBulletDynamicsCommon.h>\n#include <curl/curl.h>\n";
     EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^game/)")).size(), 1u);
     EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^(SDL2/|btBullet|curl/))")).size(), 3u);
     fs::remove_all(dir);

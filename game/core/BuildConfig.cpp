@@ -6,14 +6,16 @@
 
 namespace game {
 
-#define VALDRIX_BUILD_CONFIG_FIELDS(X)                                              \
-    X(BuglyID)                                                                      \
-    X(IOSUMengID) X(AndroidUmengID) X(TopOnAndroidAppid) X(TopOnIosAppid) X(Appkey) \
-        X(AndroidInterstitalid) X(AndroidRewardvideoid) X(IOSInterstitalid) X(IOSRewardvideoid)
+#define VALDRIX_BUILD_CONFIG_FIELDS(X)                                                        \
+    X(BuglyID)                                                                                \
+    X(IOSUMengID)                                                                             \
+    X(AndroidUmengID) X(TopOnAndroidAppid) X(TopOnIosAppid) X(Appkey) X(AndroidInterstitalid) \
+        X(AndroidRewardvideoid) X(IOSInterstitalid) X(IOSRewardvideoid)
 
-#define VALDRIX_BUILD_CONFIG_SWITCHES(X)                                                    \
-    X(IsAntiAdd)                                                                            \
-    X(CameraUsage) X(Bluetooth) X(Calendars) X(Contacts) X(Location) X(LocationAlwaysUsage) \
+#define VALDRIX_BUILD_CONFIG_SWITCHES(X)                                     \
+    X(IsAntiAdd)                                                             \
+    X(CameraUsage)                                                           \
+    X(Bluetooth) X(Calendars) X(Contacts) X(Location) X(LocationAlwaysUsage) \
         X(LocationWhenInUseUsage) X(MicrophoneUsage)
 
 void to_json(save_record::Json& j, const BuildConfig& config) {
