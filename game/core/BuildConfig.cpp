@@ -6,17 +6,31 @@
 
 namespace game {
 
-#define VALDRIX_BUILD_CONFIG_FIELDS(X)                                                        \
-    X(BuglyID)                                                                                \
-    X(IOSUMengID)                                                                             \
-    X(AndroidUmengID) X(TopOnAndroidAppid) X(TopOnIosAppid) X(Appkey) X(AndroidInterstitalid) \
-        X(AndroidRewardvideoid) X(IOSInterstitalid) X(IOSRewardvideoid)
+// One field per line; the formatter would pack these macro lists unreadably.
+// clang-format off
+#define VALDRIX_BUILD_CONFIG_FIELDS(X) \
+    X(BuglyID)                         \
+    X(IOSUMengID)                      \
+    X(AndroidUmengID)                  \
+    X(TopOnAndroidAppid)               \
+    X(TopOnIosAppid)                   \
+    X(Appkey)                          \
+    X(AndroidInterstitalid)            \
+    X(AndroidRewardvideoid)            \
+    X(IOSInterstitalid)                \
+    X(IOSRewardvideoid)
 
-#define VALDRIX_BUILD_CONFIG_SWITCHES(X)                                     \
-    X(IsAntiAdd)                                                             \
-    X(CameraUsage)                                                           \
-    X(Bluetooth) X(Calendars) X(Contacts) X(Location) X(LocationAlwaysUsage) \
-        X(LocationWhenInUseUsage) X(MicrophoneUsage)
+#define VALDRIX_BUILD_CONFIG_SWITCHES(X) \
+    X(IsAntiAdd)                         \
+    X(CameraUsage)                       \
+    X(Bluetooth)                         \
+    X(Calendars)                         \
+    X(Contacts)                          \
+    X(Location)                          \
+    X(LocationAlwaysUsage)               \
+    X(LocationWhenInUseUsage)            \
+    X(MicrophoneUsage)
+// clang-format on
 
 void to_json(save_record::Json& j, const BuildConfig& config) {
     j = save_record::Json::object();
