@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "TestDigger.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -91,20 +92,7 @@ protected:
     }
 
     DigPlayer* Digger(int pid, glm::vec3 pos) {
-        engine::GameObject* o = engine::GameObject::Create("Digger" + std::to_string(pid));
-        o->GetTransform().SetPosition(pos);
-        auto* rb = o->AddComponent<engine::Rigidbody>();
-        rb->SetConstraints(engine::FreezeRotationX | engine::FreezeRotationZ);
-        auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->SetRadius(0.3f);
-        capsule->SetHeight(1.0f);
-        capsule->SetCenter({0, 0.5f, 0});
-        auto* d = o->AddComponent<DigPlayer>();
-        d->PId = pid;
-        d->IsRobot = false;
-        d->PhysicsBodyCom = rb;
-        d->PhyCC = capsule;
-        d->Tables = &tables_;
+        DigPlayer* d = game::testing::CreateTestDigger(pid, pos, 1.0f, &tables_);
         d->OnFallHoleHandler = [this](int p, int owner, int lv) {
             falls_.emplace_back(p, owner, lv);
         };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeBattleMap.h"
+#include "TestDigger.h"
 #include "engine/core/Log.h"
 #include "game/config/BattleCfgSet.h"
 
@@ -41,20 +42,7 @@ struct Fixture : ::testing::Test {
     Fixture() : map(5, 5), tables(Tables()) {}
 
     DigPlayer* Digger(int pid, glm::vec3 pos) {
-        engine::GameObject* o = engine::GameObject::Create("Digger" + std::to_string(pid));
-        o->GetTransform().SetPosition(pos);
-        auto* rb = o->AddComponent<engine::Rigidbody>();
-        rb->SetConstraints(engine::FreezeRotationX | engine::FreezeRotationZ);
-        auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-        capsule->SetRadius(0.3f);
-        capsule->SetHeight(0.9f);
-        capsule->SetCenter({0, 0.45f, 0});
-        auto* d = o->AddComponent<DigPlayer>();
-        d->PId = pid;
-        d->IsRobot = false;
-        d->PhysicsBodyCom = rb;
-        d->PhyCC = capsule;
-        d->Tables = &tables;
+        DigPlayer* d = game::testing::CreateTestDigger(pid, pos, 0.9f, &tables);
         d->OnFallHoleHandler = [this](int p, int owner, int lv) {
             falls.emplace_back(p, owner, lv);
         };
