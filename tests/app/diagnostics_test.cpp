@@ -1,38 +1,21 @@
 // The program's one-line JSON diagnostics, run as a player would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "support/NetPeers.h"
+#include "support/RunProgram.h"
 
 namespace {
 
-struct Run {
-    int ExitCode = -1;
-    std::string Stdout;
-};
+using Run = testsupport::ProgramRun;
 
 Run RunProgram(const std::string& args) {
-    Run run;
-    const std::string command = std::string(VALDRIX_BINARY) + " " + args + " 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.Stdout.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return testsupport::RunValdrix(args);
 }
 
 TEST(Diagnostics, CheckNamePrintsOneJsonLine) {

@@ -3,18 +3,18 @@
 // dump.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -54,21 +54,11 @@ private:
 };
 
 Run RunProgram(const std::string& args, const fs::path& scratch) {
-    Run run;
     const fs::path err = scratch / "stderr.txt";
-    const std::string command =
-        std::string(VALDRIX_BINARY) + " " + args + " 2>'" + err.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.Stdout.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::ProgramRun program = testsupport::RunValdrix(args, "2>'" + err.string() + "'");
+    Run run;
+    run.ExitCode = program.ExitCode;
+    run.Stdout = std::move(program.Stdout);
     std::ifstream in(err);
     run.Stderr.assign(std::istreambuf_iterator<char>(in), {});
     return run;

@@ -2,8 +2,6 @@
 // broken content (in-process and through the real program).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -22,6 +20,7 @@
 #include "game/config/RobotCfg.h"
 #include "game/config/SkinCfg.h"
 #include "game/config/TreeAttrCfg.h"
+#include "support/RunProgram.h"
 #include "tests/game/config/CfgTestAssets.h"
 
 namespace game {
@@ -253,18 +252,9 @@ TEST(ContentCheck, RefusesBrokenContentAndWarnsOnBrokenInvariants) {
 
 // Runs the real program; answers its exit code and what it wrote to stdout and stderr.
 int RunProgram(const std::string& args, std::string& output) {
-    const std::string command = std::string(VALDRIX_BINARY) + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::ProgramRun run = testsupport::RunValdrix(args, "2>&1");
+    output += run.Stdout;
+    return run.ExitCode;
 }
 
 TEST(ContentCheck, ProgramExitsNonZeroBeforeAnySceneOnBrokenTable) {

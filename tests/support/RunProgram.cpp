@@ -1,0 +1,27 @@
+#include "support/RunProgram.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace testsupport {
+
+ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect) {
+    ProgramRun run;
+    const std::string command = std::string(VALDRIX_BINARY) + " " + args + " " + stderrRedirect;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.Stdout.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace testsupport
