@@ -78,11 +78,29 @@ void BlockGeometry::UpdateBoundsBox() {
 
 BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
                                                  const ClipperLib::IntRect& clipBox,
-                                                 ClipperLib::Clipper& clipper) {
+                                                 ClipperLib::Clipper& clipper,
+                                                 const ConvexClip* convex) {
     // The clipper has no early-out; boxes that only touch cannot remove any area either.
     if (_polygons.empty() || clipBox.right <= _box.left || clipBox.left >= _box.right ||
         clipBox.bottom <= _box.top || clipBox.top >= _box.bottom) {
         return CarveOutcome::Missed;
+    }
+    // Most shapes of a moving digger pass over ground the previous one already took, or
+    // swallow whole blocks: both answers are exact without the clipper. An untouched outline
+    // is kept as it is, where the clipper might have handed back the same region re-ordered.
+    if (convex != nullptr) {
+        switch (convex->Against(_polygons, _box)) {
+            case ConvexClip::Relation::Apart:
+                return CarveOutcome::Missed;
+            case ConvexClip::Relation::Covers:
+                _polygons.clear();
+                UpdateBoundsBox();
+                _outlineDirty = true;
+                _meshDirty = true;
+                return CarveOutcome::Changed;
+            case ConvexClip::Relation::Overlaps:
+                break;
+        }
     }
     PolygonList result;
     bool ok = false;

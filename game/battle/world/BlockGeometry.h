@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "game/battle/world/ConvexClip.h"
 #include "game/battle/world/Simplify.h"
 #include "game/battle/world/VectorEx.h"
 
@@ -66,9 +67,10 @@ public:
     void Init(const BlockSetup& setup, const PolygonList& born);
 
     // Removes `clip` (positive area, bounding box `clipBox`) from the outline. A shape whose box
-    // misses the outline's box is not clipped at all.
+    // misses the outline's box is not clipped at all; neither is one that `convex` (the same
+    // shape, when it is convex) proves to remove nothing or everything.
     CarveOutcome Carve(const Polygon& clip, const ClipperLib::IntRect& clipBox,
-                       ClipperLib::Clipper& clipper);
+                       ClipperLib::Clipper& clipper, const ConvexClip* convex = nullptr);
 
     // Takes the result of the same carve computed on an identical twin block.
     void TakeCarved(const PolygonList& after);

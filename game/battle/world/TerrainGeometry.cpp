@@ -131,6 +131,7 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
     if (area2 < 0) {
         std::reverse(_clip.begin(), _clip.end());
     }
+    const ConvexClip* convex = _convex.Prepare(_clip) ? &_convex : nullptr;
     ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (const IntPoint& p : _clip) {
         box.left = std::min(box.left, p.X);
@@ -176,8 +177,8 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
                 if (record) {
                     before = block.Polygons();
                 }
-                const bool changed =
-                    block.Carve(_clip, box, _clipper) == BlockGeometry::CarveOutcome::Changed;
+                const bool changed = block.Carve(_clip, box, _clipper, convex) ==
+                                     BlockGeometry::CarveOutcome::Changed;
                 if (changed) {
                     MarkDirty(index);
                 }

@@ -101,7 +101,8 @@ private:
     std::vector<int> _dirty;       // indices with a pending rebuild, unsorted, unique
     std::vector<char> _dirtyFlag;  // per block
     ClipperLib::Clipper _clipper;
-    Polygon _clip;  // the current shape, counter-clockwise
+    Polygon _clip;       // the current shape, counter-clockwise
+    ConvexClip _convex;  // the current shape's exact tests, when it is convex
     int64_t _blockSizeScaled = 100000;
     int64_t _epsilon = 0;
     float _xLength = 0;
