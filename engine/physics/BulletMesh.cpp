@@ -106,6 +106,7 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     _indices.clear();
     _indices.reserve(indices.size());
     int dropped = 0;
+    double groundArea2 = 0;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         const glm::vec3& a = vertices[indices[t]];
         const glm::vec3& b = vertices[indices[t + 1]];
@@ -116,6 +117,7 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
             ++dropped;
             continue;
         }
+        groundArea2 += std::fabs(n.y);
         _indices.push_back(static_cast<int>(indices[t]));
         _indices.push_back(static_cast<int>(indices[t + 1]));
         _indices.push_back(static_cast<int>(indices[t + 2]));
@@ -124,6 +126,7 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
         Log().debug("physics: dropped {} degenerate triangle(s) of a mesh collider", dropped);
     }
     _triangleCount = static_cast<int>(_indices.size() / 3);
+    _groundArea = static_cast<float>(groundArea2 / 2);
     if (_triangleCount == 0) {
         return 0;
     }

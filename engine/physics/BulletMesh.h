@@ -26,6 +26,9 @@ public:
     int Rebuild(std::span<const glm::vec3> vertices, std::span<const uint32_t> indices);
 
     int TriangleCount() const { return _triangleCount; }
+    // Area of the kept triangles seen from above (walls add nothing): ground that grows may
+    // have grown around bodies resting nearby.
+    float GroundArea() const { return _groundArea; }
     // Valid only after a Rebuild that kept triangles.
     btBvhTriangleMeshShape* Shape();
 
@@ -37,6 +40,7 @@ private:
     btTriangleIndexVertexArray _array;
     std::unique_ptr<TreeShape> _shape;
     int _triangleCount = 0;
+    float _groundArea = 0.0f;
 };
 
 // Installs the global contact-added callback once. Mesh bodies opt in with

@@ -66,10 +66,11 @@ struct Body {
     bool InWorld = false;
     bool HasMoveTarget = false;
     bool HasRotateTarget = false;
+    bool MovePending = false;    // listed in PendingMoves
+    bool GroundChanged = false;  // mesh replaced since the last step; listed in ChangedMeshes
     btVector3 MoveTarget{0, 0, 0};
     btQuaternion RotateTarget{0, 0, 0, 1};
     std::unique_ptr<btCollisionShape> Primitive;
-    std::unique_ptr<btCompoundShape> Compound;
     std::unique_ptr<RebuildableMesh> Mesh;
     std::unique_ptr<btRigidBody> Rigid;
 
@@ -80,8 +81,26 @@ struct Body {
         if (IsMesh()) {
             return Mesh->TriangleCount() > 0 ? Mesh->Shape() : nullptr;
         }
-        return Compound ? static_cast<btCollisionShape*>(Compound.get()) : Primitive.get();
+        return Primitive.get();
     }
+    // A primitive's offset from the body origin (scaled with the body). The Bullet body sits at
+    // the shape's centre instead of wrapping the shape in a compound, which would cost a compound
+    // pass on every contact.
+    btVector3 Offset() const {
+        if (IsMesh() || !Finite(Shape.Center)) {
+            return {0, 0, 0};
+        }
+        return ToBt(Shape.Center * Scale);
+    }
+    // Where the caller's origin is, given the Bullet transform.
+    glm::vec3 OriginOf(const btTransform& t) const {
+        return ToGlm(t.getOrigin() - quatRotate(t.getRotation(), Offset()));
+    }
+    // The Bullet transform that puts the caller's origin at `origin`.
+    btTransform Placed(const btVector3& origin, const btQuaternion& rotation) const {
+        return btTransform(rotation, origin + quatRotate(rotation, Offset()));
+    }
+    glm::vec3 Origin() const { return OriginOf(Rigid->getWorldTransform()); }
 };
 
 }  // namespace physics_detail
@@ -121,6 +140,32 @@ public:
     }
 };
 
+// The dynamics world without its walks over every collision object: thousands of ground
+// blocks never move, so only bodies that can move get their boxes refreshed and their
+// kinematic state saved. Static boxes are refreshed by PhysicsWorld when their shape changes.
+class MovingBodiesWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) {
+                updateSingleAabb(body);
+            }
+        }
+    }
+
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) {
+                body->saveKinematicState(timeStep);
+            }
+        }
+    }
+};
+
 struct PairRecord {
     const Body* A = nullptr;  // ordered by slot index
     const Body* B = nullptr;
@@ -147,10 +192,14 @@ struct PhysicsWorld::Impl {
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
     PairFilter Filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> World;
+    std::unique_ptr<MovingBodiesWorld> World;
     glm::vec3 GravityValue{0.0f, -9.81f, 0.0f};
 
     std::vector<Slot> Slots;  // index 0 unused so that Index 0 means null
+    // Bodies with a physics move for the next step, and meshes replaced since the last one
+    // (slot indices; a removed body's entry is skipped by its cleared flag).
+    std::vector<uint32_t> PendingMoves;
+    std::vector<uint32_t> ChangedMeshes;
     std::vector<uint32_t> FreeSlots;
     size_t Live = 0;
     uint64_t Steps = 0;
@@ -167,7 +216,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         physics_detail::InstallContactFixup();
-        World = std::make_unique<btDiscreteDynamicsWorld>(&Dispatch, &Broadphase, &Solver, &Config);
+        World = std::make_unique<MovingBodiesWorld>(&Dispatch, &Broadphase, &Solver, &Config);
         World->getPairCache()->setOverlapFilterCallback(&Filter);
         World->setGravity(ToBt(GravityValue));
         // Thousands of ground blocks never move; their boxes are refreshed when they change.
@@ -213,14 +262,6 @@ struct PhysicsWorld::Impl {
             }
             case ShapeType::Mesh:
                 break;
-        }
-        b.Compound.reset();
-        if (b.Primitive && Finite(s.Center) && s.Center != glm::vec3(0.0f)) {
-            b.Compound = std::make_unique<btCompoundShape>(false, 1);
-            btTransform local;
-            local.setIdentity();
-            local.setOrigin(ToBt(s.Center));
-            b.Compound->addChildShape(local, b.Primitive.get());
         }
         if (btCollisionShape* shape = b.CollisionShape()) {
             shape->setLocalScaling(ToBt(b.Scale));
@@ -274,9 +315,14 @@ struct PhysicsWorld::Impl {
         if (shape) {
             World->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             b.InWorld = true;
-            // Bodies never fall asleep: the ground under them changes without their knowing.
-            if (!b.IsStatic()) {
+            // Dynamic bodies at rest fall asleep and leave the narrowphase; moves, forces,
+            // changed ground and awake neighbours wake them. Kinematic bodies stay awake, or
+            // Bullet would stop deriving their velocity from their moves.
+            if (b.Kinematic) {
                 rb->forceActivationState(DISABLE_DEACTIVATION);
+            } else if (b.IsDynamic()) {
+                rb->forceActivationState(ACTIVE_TAG);
+                rb->setDeactivationTime(0);
             }
             World->updateSingleAabb(rb);
         }
@@ -295,6 +341,35 @@ struct PhysicsWorld::Impl {
         rb->setAngularVelocity(rb->getAngularVelocity() * ang);
     }
 
+    static void Wake(Body& b) {
+        if (b.IsDynamic()) {
+            b.Rigid->activate(true);
+        }
+    }
+
+    // Wakes every sleeping body whose box meets [lo, hi]: the ground there changed.
+    void WakeAround(const btVector3& lo, const btVector3& hi) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (auto* body = static_cast<Body*>(obj->getUserPointer())) {
+                    Wake(*body);
+                }
+                return true;
+            }
+        } waker;
+        Broadphase.aabbTest(lo, hi, waker);
+    }
+
+    void WakeAround(const Body& b) {
+        if (!b.InWorld) {
+            return;
+        }
+        btVector3 lo, hi;
+        b.Rigid->getCollisionShape()->getAabb(b.Rigid->getWorldTransform(), lo, hi);
+        WakeAround(lo, hi);
+    }
+
     void RefreshAabb(Body& b) {
         if (b.InWorld) {
             World->updateSingleAabb(b.Rigid.get());
@@ -302,27 +377,69 @@ struct PhysicsWorld::Impl {
     }
 
     void ApplyMoves() {
-        for (Slot& s : Slots) {
-            Body* b = s.B.get();
-            if (!b || (!b->HasMoveTarget && !b->HasRotateTarget)) {
+        for (const uint32_t index : PendingMoves) {
+            Body* b = Slots[index].B.get();
+            if (!b || !b->MovePending) {
                 continue;
             }
-            btTransform t = b->Rigid->getWorldTransform();
-            if (b->HasMoveTarget) {
-                t.setOrigin(b->MoveTarget);
+            b->MovePending = false;
+            if (!b->HasMoveTarget && !b->HasRotateTarget) {
+                continue;
             }
-            if (b->HasRotateTarget) {
-                t.setRotation(b->RotateTarget);
-            }
+            const btTransform& now = b->Rigid->getWorldTransform();
+            const btVector3 origin = b->HasMoveTarget ? b->MoveTarget : ToBt(b->OriginOf(now));
+            const btQuaternion rotation = b->HasRotateTarget ? b->RotateTarget : now.getRotation();
+            const btTransform t = b->Placed(origin, rotation);
             b->HasMoveTarget = b->HasRotateTarget = false;
+            Wake(*b);
             b->Rigid->setWorldTransform(t);
             // Kinematic bodies keep their old interpolation transform: Bullet turns the
             // difference into the velocity that pushes what they meet.
             if (!b->Kinematic) {
                 b->Rigid->setInterpolationWorldTransform(t);
             }
-            RefreshAabb(*b);
+            // Moving bodies get their boxes from the step itself; only a sleeping one that
+            // Bullet will not refresh needs it here.
+            if (!b->Rigid->isActive()) {
+                RefreshAabb(*b);
+            }
         }
+        PendingMoves.clear();
+    }
+
+    void ListMove(Body& b) {
+        if (!b.MovePending) {
+            b.MovePending = true;
+            PendingMoves.push_back(b.Index);
+        }
+    }
+
+    // Contacts cached against a replaced mesh name triangles that are gone: they are dropped,
+    // and a body that rested on the old ground wakes to find out what is under it now.
+    void ForgetOldGround() {
+        if (ChangedMeshes.empty()) {
+            return;
+        }
+        const int n = Dispatch.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = Dispatch.getManifoldByIndexInternal(i);
+            auto* b0 = static_cast<Body*>(m->getBody0()->getUserPointer());
+            auto* b1 = static_cast<Body*>(m->getBody1()->getUserPointer());
+            if (!b0 || !b1 || !(b0->GroundChanged || b1->GroundChanged)) {
+                continue;
+            }
+            if (m->getNumContacts() > 0) {
+                Wake(*b0);
+                Wake(*b1);
+            }
+            m->clearManifold();
+        }
+        for (const uint32_t index : ChangedMeshes) {
+            if (Body* b = Slots[index].B.get()) {
+                b->GroundChanged = false;
+            }
+        }
+        ChangedMeshes.clear();
     }
 
     void GatherEvents() {
@@ -434,6 +551,17 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace {
+
+// After the shape's offset changed (new centre or scale): the caller's origin stays put.
+void KeepOrigin(Body& b, glm::vec3 origin) {
+    const btTransform t = b.Placed(ToBt(origin), b.Rigid->getWorldTransform().getRotation());
+    b.Rigid->setWorldTransform(t);
+    b.Rigid->setInterpolationWorldTransform(t);
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -483,10 +611,9 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     } else {
         w.BuildPrimitive(b);
     }
-    btTransform start;
-    start.setIdentity();
-    start.setOrigin(ToBt(Finite(desc.Position) ? desc.Position : glm::vec3(0.0f)));
-    start.setRotation(ToBt(glm::normalize(desc.Rotation)));
+    const btTransform start =
+        b.Placed(ToBt(Finite(desc.Position) ? desc.Position : glm::vec3(0.0f)),
+                 ToBt(glm::normalize(desc.Rotation)));
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.CollisionShape());
     info.m_startWorldTransform = start;
     info.m_friction = desc.Friction;
@@ -508,6 +635,7 @@ void PhysicsWorld::RemoveBody(BodyId id) {
         return;
     }
     if (b->InWorld) {
+        w.WakeAround(*b);
         w.World->removeRigidBody(b->Rigid.get());
     }
     Impl::Slot& s = w.Slots[id.Index];
@@ -546,9 +674,15 @@ bool PhysicsWorld::SetMesh(BodyId id, std::span<const glm::vec3> vertices,
     }
     btRigidBody* rb = b->Rigid.get();
     const bool had = b->InWorld;
+    const float groundBefore = b->Mesh->GroundArea();
     const int kept = b->Mesh->Rebuild(vertices, indices);
+    if (had && !b->GroundChanged) {
+        b->GroundChanged = true;
+        w.ChangedMeshes.push_back(b->Index);
+    }
     if (kept == 0) {
         if (had) {
+            w.WakeAround(*b);
             w.World->removeRigidBody(rb);
             b->InWorld = false;
         }
@@ -556,14 +690,31 @@ bool PhysicsWorld::SetMesh(BodyId id, std::span<const glm::vec3> vertices,
     }
     if (!had) {
         w.ApplyState(*b);
+        // Ground that appears may appear around sleeping bodies.
+        w.WakeAround(*b);
         return true;
     }
-    // Same shape object with a new tree: drop the cached contacts (they name old triangles)
-    // and give the broadphase the new box.
+    // Same shape object with a new tree; its box moves in the broadphase only when it changed.
     rb->setCollisionShape(b->Mesh->Shape());
-    w.World->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
-        rb->getBroadphaseHandle(), &w.Dispatch);
-    w.World->updateSingleAabb(rb);
+    btVector3 lo, hi;
+    b->Mesh->Shape()->getAabb(rb->getWorldTransform(), lo, hi);
+    // The broadphase keeps the box widened by the contact threshold (see updateSingleAabb).
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    const btBroadphaseProxy* proxy = rb->getBroadphaseHandle();
+    const bool boxGrew = lo.x() < proxy->m_aabbMin.x() || lo.y() < proxy->m_aabbMin.y() ||
+                         lo.z() < proxy->m_aabbMin.z() || hi.x() > proxy->m_aabbMax.x() ||
+                         hi.y() > proxy->m_aabbMax.y() || hi.z() > proxy->m_aabbMax.z();
+    if (lo != proxy->m_aabbMin || hi != proxy->m_aabbMax) {
+        w.World->updateSingleAabb(rb);
+    }
+    // Bodies touching the old ground wake at the next step (ForgetOldGround); ground that
+    // grew may have grown around a body asleep beside it.
+    if (boxGrew || b->Mesh->GroundArea() > groundBefore) {
+        w.WakeAround(lo, hi);
+    }
     return true;
 }
 
@@ -578,8 +729,10 @@ void PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
         Log().warn("physics: SetShape cannot turn a body into or out of a mesh collider");
         return;
     }
+    const glm::vec3 origin = b->Origin();
     b->Shape = shape;
     _impl->BuildPrimitive(*b);
+    KeepOrigin(*b, origin);
     _impl->ApplyState(*b);
 }
 
@@ -588,11 +741,11 @@ void PhysicsWorld::SetPosition(BodyId id, glm::vec3 position) {
     if (!b || !Finite(position)) {
         return;
     }
-    btTransform t = b->Rigid->getWorldTransform();
-    t.setOrigin(ToBt(position));
+    const btTransform t = b->Placed(ToBt(position), b->Rigid->getWorldTransform().getRotation());
     b->Rigid->setWorldTransform(t);
     b->Rigid->setInterpolationWorldTransform(t);
     b->HasMoveTarget = false;
+    Impl::Wake(*b);
     _impl->RefreshAabb(*b);
 }
 
@@ -601,17 +754,18 @@ void PhysicsWorld::SetRotation(BodyId id, glm::quat rotation) {
     if (!b || !std::isfinite(rotation.w) || glm::length(rotation) < 1e-6f) {
         return;
     }
-    btTransform t = b->Rigid->getWorldTransform();
-    t.setRotation(ToBt(glm::normalize(rotation)));
+    // Turns about the caller's origin, not about the shape's centre.
+    const btTransform t = b->Placed(ToBt(b->Origin()), ToBt(glm::normalize(rotation)));
     b->Rigid->setWorldTransform(t);
     b->Rigid->setInterpolationWorldTransform(t);
     b->HasRotateTarget = false;
+    Impl::Wake(*b);
     _impl->RefreshAabb(*b);
 }
 
 glm::vec3 PhysicsWorld::Position(BodyId id) const {
     const Body* b = _impl->Get(id);
-    return b ? ToGlm(b->Rigid->getWorldTransform().getOrigin()) : glm::vec3(0.0f);
+    return b ? b->Origin() : glm::vec3(0.0f);
 }
 
 glm::quat PhysicsWorld::Rotation(BodyId id) const {
@@ -626,6 +780,7 @@ void PhysicsWorld::MovePosition(BodyId id, glm::vec3 position) {
     }
     b->MoveTarget = ToBt(position);
     b->HasMoveTarget = true;
+    _impl->ListMove(*b);
 }
 
 void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
@@ -635,6 +790,7 @@ void PhysicsWorld::MoveRotation(BodyId id, glm::quat rotation) {
     }
     b->RotateTarget = ToBt(glm::normalize(rotation));
     b->HasRotateTarget = true;
+    _impl->ListMove(*b);
 }
 
 void PhysicsWorld::SetScale(BodyId id, glm::vec3 scale) {
@@ -646,7 +802,9 @@ void PhysicsWorld::SetScale(BodyId id, glm::vec3 scale) {
     if (safe == b->Scale) {
         return;
     }
+    const glm::vec3 origin = b->Origin();
     b->Scale = safe;
+    KeepOrigin(*b, origin);
     if (btCollisionShape* shape = b->CollisionShape()) {
         shape->setLocalScaling(ToBt(safe));
         if (b->IsDynamic()) {
@@ -667,6 +825,7 @@ glm::vec3 PhysicsWorld::Scale(BodyId id) const {
 void PhysicsWorld::SetLinearVelocity(BodyId id, glm::vec3 velocity) {
     Body* b = _impl->Get(id);
     if (b && b->IsDynamic() && Finite(velocity)) {
+        Impl::Wake(*b);
         b->Rigid->setLinearVelocity(ToBt(velocity) * b->Rigid->getLinearFactor());
     }
 }
@@ -674,6 +833,7 @@ void PhysicsWorld::SetLinearVelocity(BodyId id, glm::vec3 velocity) {
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 velocity) {
     Body* b = _impl->Get(id);
     if (b && b->IsDynamic() && Finite(velocity)) {
+        Impl::Wake(*b);
         b->Rigid->setAngularVelocity(ToBt(velocity) * b->Rigid->getAngularFactor());
     }
 }
@@ -691,6 +851,7 @@ glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
     Body* b = _impl->Get(id);
     if (b && b->IsDynamic() && Finite(force)) {
+        Impl::Wake(*b);
         b->Rigid->applyCentralForce(ToBt(force));
     }
 }
@@ -698,6 +859,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
 void PhysicsWorld::AddTorqueImpulse(BodyId id, glm::vec3 impulse) {
     Body* b = _impl->Get(id);
     if (b && b->IsDynamic() && Finite(impulse)) {
+        Impl::Wake(*b);
         b->Rigid->applyTorqueImpulse(ToBt(impulse));
     }
 }
@@ -736,6 +898,7 @@ void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
         return;
     }
     b->UseGravity = useGravity;
+    Impl::Wake(*b);
     b->Rigid->setGravity(useGravity && b->IsDynamic() ? ToBt(_impl->GravityValue)
                                                       : btVector3(0, 0, 0));
 }
@@ -758,6 +921,8 @@ void PhysicsWorld::SetTrigger(BodyId id, bool trigger) {
         flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     b->Rigid->setCollisionFlags(flags);
+    // Whatever rested on it may now fall through.
+    _impl->WakeAround(*b);
 }
 
 bool PhysicsWorld::IsTrigger(BodyId id) const {
@@ -771,6 +936,7 @@ void PhysicsWorld::SetConstraints(BodyId id, uint8_t constraints) {
         return;
     }
     b->Constraints = constraints;
+    Impl::Wake(*b);
     _impl->ApplyFactors(*b);
 }
 
@@ -790,6 +956,11 @@ uint64_t PhysicsWorld::UserId(BodyId id) const {
     return b ? b->User : 0;
 }
 
+bool PhysicsWorld::IsAwake(BodyId id) const {
+    const Body* b = _impl->Get(id);
+    return b && b->InWorld && !b->IsStatic() && b->Rigid->isActive();
+}
+
 BodyId PhysicsWorld::FindByUser(uint64_t user) const {
     for (const auto& s : _impl->Slots) {
         if (s.B && s.B->User == user) {
@@ -805,6 +976,7 @@ void PhysicsWorld::Step(float dt) {
         Log().warn("physics: ignoring a step of {} s", dt);
         return;
     }
+    w.ForgetOldGround();
     w.ApplyMoves();
     w.World->stepSimulation(dt, 0);
     ++w.Steps;

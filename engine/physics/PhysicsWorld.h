@@ -74,6 +74,10 @@ public:
     uint8_t Constraints(BodyId id) const;
     void SetUserId(BodyId id, uint64_t user);
     uint64_t UserId(BodyId id) const;
+    // A dynamic body at rest for a while falls asleep and leaves the collision work until a
+    // move, a force, an awake body touching it or a change of the ground under it wakes it.
+    // Static bodies never count as awake; kinematic ones always do.
+    bool IsAwake(BodyId id) const;
     // Finds the live body that carries this user id (the first one if several do).
     BodyId FindByUser(uint64_t user) const;
 

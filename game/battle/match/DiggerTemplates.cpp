@@ -29,6 +29,22 @@ T Value(const nlohmann::json& values, const char* key, T fallback) {
     return it->get<T>();
 }
 
+// "Sphere" (the default) or "Capsule"; anything else is logged and read as a sphere.
+std::string ShapeName(const nlohmann::json& values) {
+    const auto it = values.find("Shape");
+    if (it == values.end()) {
+        return "Sphere";
+    }
+    if (it->is_string() && (*it == "Sphere" || *it == "Capsule")) {
+        return it->get<std::string>();
+    }
+    engine::Log().error(
+        "Templates/Digger: Shape {} is neither \"Sphere\" nor \"Capsule\"; using a "
+        "sphere",
+        it->dump());
+    return "Sphere";
+}
+
 engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     const nlohmann::json& v = tpl.Values;
     auto* go = engine::GameObject::Create(robot ? "Robot" : "Digger");
@@ -36,12 +52,23 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     body->SetMass(Value(v, "Mass", 1.0f));
     // Diggers turn about the vertical only; contacts must not tip them over.
     body->SetConstraints(engine::FreezeRotationX | engine::FreezeRotationZ);
-    const float radius = Value(v, "CapsuleRadius", 0.3f);
-    const float height = Value(v, "CapsuleHeight", 0.9f);
-    auto* capsule = go->AddComponent<engine::CapsuleCollider>();
-    capsule->SetRadius(radius);
-    capsule->SetHeight(height);
-    capsule->SetCenter({0.0f, height * 0.5f, 0.0f});
+    const float radius = Value(v, "Radius", 0.3f);
+    const float height = Value(v, "Height", 0.9f);
+    engine::Collider* shape = nullptr;
+    // The ground only ever meets the bottom cap and walls only the radius, so a ball standing
+    // on its feet behaves as the upright capsule does and costs far less per contact.
+    if (ShapeName(v) == "Capsule") {
+        auto* capsule = go->AddComponent<engine::CapsuleCollider>();
+        capsule->SetRadius(radius);
+        capsule->SetHeight(height);
+        capsule->SetCenter({0.0f, height * 0.5f, 0.0f});
+        shape = capsule;
+    } else {
+        auto* ball = go->AddComponent<engine::SphereCollider>();
+        ball->SetRadius(radius);
+        ball->SetCenter({0.0f, radius, 0.0f});
+        shape = ball;
+    }
     // The carve centre trails the body, so a digger cuts its trail behind it instead of the
     // ground it stands on.
     auto* digPoint = engine::GameObject::Create("DigPoint", go);
@@ -51,7 +78,7 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
 
     auto* digger = go->AddComponent<DigPlayer>();
     digger->PhysicsBodyCom = body;
-    digger->PhyCC = capsule;
+    digger->PhyCC = shape;
     digger->DigPointTf = digPoint;
     digger->HeadTrans = head;
     digger->DigDepthLv = Value(v, "DigDepthLv", 1);

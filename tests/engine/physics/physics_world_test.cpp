@@ -432,25 +432,97 @@ namespace {
 
 TEST(PhysicsWorld, GroundThatAppearsThroughABodyLiftsItOnTop) {
     // A hole refilled around a body at its bottom: the body ends up on the new ground, not
-    // pushed down out of it.
+    // pushed down out of it, whether it was still settling or long asleep down there.
+    for (const int settleSteps : {30, 300}) {
+        SCOPED_TRACE(settleSteps);
+        PhysicsWorld w;
+        BodyDesc floor;
+        floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
+        floor.Position = {0, -1.5f, 0};
+        w.CreateBody(floor);
+        BodyDesc d;
+        d.Shape = ShapeDesc::Capsule(0.3f, 1.2f, {0, 0.6f, 0});
+        d.Mass = 1;
+        d.Constraints = FreezeRotation;
+        d.Position = {0.5f, -1.0f, 0.5f};
+        BodyId digger = w.CreateBody(d);
+        BodyId ground = AddMesh(w, Square(5, 5, 1));  // elsewhere for now
+        StepN(w, settleSteps);
+        ASSERT_NEAR(w.Position(digger).y, -1.0f, 0.02f);
+        const Mesh refill = Square(-2, -2, 4);
+        ASSERT_TRUE(w.SetMesh(ground, refill.Vertices, refill.Indices));
+        StepN(w, 100);
+        EXPECT_NEAR(w.Position(digger).y, 0.0f, 0.03f);
+    }
+}
+
+TEST(PhysicsWorld, RestingBodiesSleepUntilTheirGroundChangesOrSomethingMovesThem) {
     PhysicsWorld w;
-    BodyDesc floor;
-    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
-    floor.Position = {0, -1.5f, 0};
-    w.CreateBody(floor);
-    BodyDesc d;
-    d.Shape = ShapeDesc::Capsule(0.3f, 1.2f, {0, 0.6f, 0});
-    d.Mass = 1;
-    d.Constraints = FreezeRotation;
-    d.Position = {0.5f, -1.0f, 0.5f};
-    BodyId digger = w.CreateBody(d);
-    BodyId ground = AddMesh(w, Square(5, 5, 1));  // elsewhere for now
+    BodyId under = AddMesh(w, Square(0, 0, 2));
+    BodyId beside = AddMesh(w, Square(2, 0, 2));
+    BodyId box = AddBox(w, {1, 0.3f, 1}, glm::vec3(0.25f), 1);
+    StepN(w, 20);
+    EXPECT_TRUE(w.IsAwake(box));
+    StepN(w, 200);
+    ASSERT_FALSE(w.IsAwake(box)) << "a body at rest falls asleep";
+    EXPECT_FALSE(w.IsAwake(under)) << "static ground never counts as awake";
+
+    // Ground it does not touch changes: it sleeps on.
+    const Mesh smaller = Square(2.5f, 0, 1.5f);
+    ASSERT_TRUE(w.SetMesh(beside, smaller.Vertices, smaller.Indices));
+    w.Step(kDt);
+    EXPECT_FALSE(w.IsAwake(box));
+
+    // A physics move wakes it and carries it.
+    w.MovePosition(box, {1.2f, 0.25f, 1});
+    w.Step(kDt);
+    EXPECT_TRUE(w.IsAwake(box));
+    EXPECT_NEAR(w.Position(box).x, 1.2f, 1e-3f);
+    StepN(w, 200);
+    ASSERT_FALSE(w.IsAwake(box));
+
+    // The ground under it is cut away (a ring around a hole it sits over): it wakes and falls.
+    Mesh ring = Square(0, 0, 0.5f);
+    for (const Mesh& part : {Square(1.8f, 0, 0.2f), Square(0.5f, 1.8f, 1.3f)}) {
+        const auto base = static_cast<uint32_t>(ring.Vertices.size());
+        ring.Vertices.insert(ring.Vertices.end(), part.Vertices.begin(), part.Vertices.end());
+        for (uint32_t i : part.Indices) {
+            ring.Indices.push_back(base + i);
+        }
+    }
+    ASSERT_TRUE(w.SetMesh(under, ring.Vertices, ring.Indices));
     StepN(w, 30);
-    ASSERT_NEAR(w.Position(digger).y, -1.0f, 0.02f);
-    const Mesh refill = Square(-2, -2, 4);
-    ASSERT_TRUE(w.SetMesh(ground, refill.Vertices, refill.Indices));
+    EXPECT_TRUE(w.IsAwake(box));
+    EXPECT_LT(w.Position(box).y, -0.5f);
+}
+
+TEST(PhysicsWorld, OffsetShapeKeepsTheBodyOriginWhereTheCallerPutsIt) {
+    // A sphere centred 0.3 above the origin: the origin is the body's feet.
+    PhysicsWorld w;
+    AddBox(w, {0, -0.5f, 0}, {5, 0.5f, 5}, 0);
+    BodyDesc d;
+    d.Shape = ShapeDesc::Sphere(0.3f, {0, 0.3f, 0});
+    d.Mass = 1;
+    d.Position = {1, 1, 1};
+    BodyId ball = w.CreateBody(d);
+    EXPECT_NEAR(glm::distance(w.Position(ball), glm::vec3(1, 1, 1)), 0.0f, 1e-6f);
     StepN(w, 100);
-    EXPECT_NEAR(w.Position(digger).y, 0.0f, 0.03f);
+    EXPECT_NEAR(w.Position(ball).y, 0.0f, 0.02f) << "feet on the ground";
+
+    // An offset box turned a quarter about z turns about the origin, not about its centre.
+    BodyDesc b;
+    b.Shape = ShapeDesc::Box(glm::vec3(0.1f), {0, 1, 0});
+    b.Position = {3, 3, 3};
+    BodyId post = w.CreateBody(b);
+    w.SetRotation(post, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
+    EXPECT_NEAR(glm::distance(w.Position(post), glm::vec3(3, 3, 3)), 0.0f, 1e-5f);
+    const auto hits = w.OverlapSphere({2, 3, 3}, 0.05f);
+    EXPECT_EQ(hits.size(), 1u) << "the shape swung to -x of the origin";
+
+    // A new scale stretches the offset too, and the origin still stays put.
+    w.SetScale(post, glm::vec3(2));
+    EXPECT_NEAR(glm::distance(w.Position(post), glm::vec3(3, 3, 3)), 0.0f, 1e-5f);
+    EXPECT_EQ(w.OverlapSphere({1, 3, 3}, 0.05f).size(), 1u);
 }
 
 }  // namespace
