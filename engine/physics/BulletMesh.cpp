@@ -25,6 +25,40 @@ bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The point of triangle abc nearest to p (regions of the triangle's Voronoi diagram).
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                            const btVector3& c) {
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) {
+        return a;
+    }
+    const btVector3 bp = p - b;
+    const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) {
+        return b;
+    }
+    const btScalar vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        return a + ab * (d1 / (d1 - d3));
+    }
+    const btVector3 cp = p - c;
+    const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) {
+        return c;
+    }
+    const btScalar vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        return a + ac * (d2 / (d2 - d6));
+    }
+    const btScalar va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    }
+    const btScalar denom = 1 / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
 }  // namespace
 
 // Block meshes hold a few dozen to a few hundred triangles and are rebuilt far more often
@@ -72,6 +106,21 @@ public:
             tri[2] = _corners[3 * t + 2];
             callback->processTriangle(tri, 0, static_cast<int>(t));
         }
+    }
+
+    bool HasSurfaceAt(const btVector3& p, btScalar tolerance) const {
+        const btVector3 pad(tolerance, tolerance, tolerance);
+        const btVector3 lo = p - pad, hi = p + pad;
+        const size_t n = _boxes.size() / 2;
+        for (size_t t = 0; t < n; ++t) {
+            if (TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], lo, hi) &&
+                (ClosestOnTriangle(p, _corners[3 * t], _corners[3 * t + 1], _corners[3 * t + 2]) -
+                 p)
+                        .length2() <= tolerance * tolerance) {
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
@@ -152,6 +201,10 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     // the new triangles and they fall through.
     _shape->SetTriangles(_vertices, _indices, lo, hi);
     return _triangleCount;
+}
+
+bool RebuildableMesh::HasSurfaceAt(const btVector3& point, btScalar tolerance) const {
+    return _triangleCount > 0 && _shape && _shape->HasSurfaceAt(point, tolerance);
 }
 
 btBvhTriangleMeshShape* RebuildableMesh::Shape() {

@@ -29,6 +29,9 @@ public:
     // Area of the kept triangles seen from above (walls add nothing): ground that grows may
     // have grown around bodies resting nearby.
     float GroundArea() const { return _groundArea; }
+    // True when some kept triangle passes within `tolerance` of the point (mesh-local), i.e. a
+    // contact cached there still has ground under it after a rebuild.
+    bool HasSurfaceAt(const btVector3& point, btScalar tolerance) const;
     // Valid only after a Rebuild that kept triangles.
     btBvhTriangleMeshShape* Shape();
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMesh.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -23,6 +24,8 @@ using physics_detail::RebuildableMesh;
 // body resting on ground does not "enter" a trigger volume whose top is that ground.
 constexpr float kContactSlop = 0.01f;
 constexpr float kMinSize = 0.001f;
+// A cached contact point still has ground under it when a new triangle passes this close.
+constexpr float kSupportTolerance = 0.002f;
 
 btVector3 ToBt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -145,7 +148,15 @@ public:
 // kinematic state saved. Static boxes are refreshed by PhysicsWorld when their shape changes.
 class MovingBodiesWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    MovingBodiesWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                      btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        // The world frees its island manager through the virtual destructor.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        void* memory = btAlignedAlloc(sizeof(Islands), 16);
+        m_islandManager = new (memory) Islands(m_nonStaticRigidBodies);
+    }
 
     void updateAabbs() override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -155,6 +166,47 @@ public:
             }
         }
     }
+
+    // Islands are built over the bodies that can move. Static bodies keep island tag -1 and
+    // companion -2 from the moment they become static (PhysicsWorld sets them), which is what
+    // Bullet's own walk over every object would write each step.
+    class Islands : public btSimulationIslandManager {
+    public:
+        explicit Islands(btAlignedObjectArray<btRigidBody*>& bodies) : _bodies(bodies) {}
+
+        void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+            int index = 0;
+            for (int i = 0; i < _bodies.size(); ++i) {
+                btRigidBody* body = _bodies[i];
+                if (!body->isStaticOrKinematicObject()) {
+                    body->setIslandTag(index++);
+                }
+                body->setCompanionId(-1);
+                body->setHitFraction(1);
+            }
+            initUnionFind(index);
+            findUnions(dispatcher, world);
+        }
+
+        void storeIslandActivationState(btCollisionWorld*) override {
+            int index = 0;
+            for (int i = 0; i < _bodies.size(); ++i) {
+                btRigidBody* body = _bodies[i];
+                if (!body->isStaticOrKinematicObject()) {
+                    body->setIslandTag(getUnionFind().find(index));
+                    getUnionFind().getElement(index).m_sz = body->getWorldArrayIndex();
+                    body->setCompanionId(-1);
+                    ++index;
+                } else {
+                    body->setIslandTag(-1);
+                    body->setCompanionId(-2);
+                }
+            }
+        }
+
+    private:
+        btAlignedObjectArray<btRigidBody*>& _bodies;
+    };
 
     void saveKinematicState(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -312,6 +364,10 @@ struct PhysicsWorld::Impl {
         ApplyFactors(b);
         rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         rb->setGravity(b.UseGravity && b.IsDynamic() ? ToBt(GravityValue) : btVector3(0, 0, 0));
+        if (b.IsStatic()) {
+            rb->setIslandTag(-1);
+            rb->setCompanionId(-2);
+        }
         if (shape) {
             World->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             b.InWorld = true;
@@ -407,6 +463,20 @@ struct PhysicsWorld::Impl {
         PendingMoves.clear();
     }
 
+    static bool StillSupported(const btPersistentManifold& m, const Body& b0, const Body& b1) {
+        for (int p = 0; p < m.getNumContacts(); ++p) {
+            const btManifoldPoint& cp = m.getContactPoint(p);
+            for (const auto& [body, local] :
+                 {std::pair{&b0, cp.m_localPointA}, std::pair{&b1, cp.m_localPointB}}) {
+                if (body->GroundChanged && body->IsMesh() &&
+                    !body->Mesh->HasSurfaceAt(local, kSupportTolerance)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     void ListMove(Body& b) {
         if (!b.MovePending) {
             b.MovePending = true;
@@ -414,8 +484,9 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Contacts cached against a replaced mesh name triangles that are gone: they are dropped,
-    // and a body that rested on the old ground wakes to find out what is under it now.
+    // A replaced mesh may have lost the ground under contacts cached against it. A sleeping
+    // body whose every point still lies on the new triangles sleeps on with them; otherwise
+    // the points are dropped and the body wakes (or, awake, meets the new triangles anew).
     void ForgetOldGround() {
         if (ChangedMeshes.empty()) {
             return;
@@ -428,10 +499,13 @@ struct PhysicsWorld::Impl {
             if (!b0 || !b1 || !(b0->GroundChanged || b1->GroundChanged)) {
                 continue;
             }
-            if (m->getNumContacts() > 0) {
-                Wake(*b0);
-                Wake(*b1);
+            // Awake bodies find their contacts anew this step; only sleepers are checked.
+            const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
+            if (asleep && StillSupported(*m, *b0, *b1)) {
+                continue;
             }
+            Wake(*b0);
+            Wake(*b1);
             m->clearManifold();
         }
         for (const uint32_t index : ChangedMeshes) {

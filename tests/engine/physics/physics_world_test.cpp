@@ -481,6 +481,27 @@ TEST(PhysicsWorld, RestingBodiesSleepUntilTheirGroundChangesOrSomethingMovesThem
     StepN(w, 200);
     ASSERT_FALSE(w.IsAwake(box));
 
+    // A hole opens in the same ground away from it: it sleeps on.
+    Mesh pierced;
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 16; ++k) {
+            if (i >= 1 && i <= 2 && k >= 1 && k <= 2) {
+                continue;  // the hole, 0.125 .. 0.375 on both axes
+            }
+            const Mesh cell = Square(0.125f * i, 0.125f * k, 0.125f);
+            const auto base = static_cast<uint32_t>(pierced.Vertices.size());
+            pierced.Vertices.insert(pierced.Vertices.end(), cell.Vertices.begin(),
+                                    cell.Vertices.end());
+            for (uint32_t idx : cell.Indices) {
+                pierced.Indices.push_back(base + idx);
+            }
+        }
+    }
+    ASSERT_TRUE(w.SetMesh(under, pierced.Vertices, pierced.Indices));
+    StepN(w, 5);
+    EXPECT_FALSE(w.IsAwake(box));
+    EXPECT_NEAR(w.Position(box).y, 0.25f, 0.02f);
+
     // The ground under it is cut away (a ring around a hole it sits over): it wakes and falls.
     Mesh ring = Square(0, 0, 0.5f);
     for (const Mesh& part : {Square(1.8f, 0, 0.2f), Square(0.5f, 1.8f, 1.3f)}) {
