@@ -200,8 +200,10 @@ void StepFigures() {
     settings.SimplifyEpsilonPercent = 1.5f;  // as the authored maps
     TerrainGeometry top;
     TerrainGeometry mid;
-    top.Gen(settings);
     mid.Gen(settings);
+    // As on the map: nothing collides with the top layer, so its meshes wait until drawn.
+    settings.MeshOnDemand = true;
+    top.Gen(settings);
 
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(2.0f, 38.0f);

@@ -57,7 +57,11 @@ const PolygonList& DBlock::Polygons() const {
     return Geometry().Polygons();
 }
 const BlockMesh& DBlock::Mesh() const {
-    return Geometry().Mesh();
+    DTerrain* terrain = _terrain.Get();
+    if (terrain == nullptr || _index < 0 || _index >= terrain->Geometry().BlockCount()) {
+        return kNoBlock.Mesh();
+    }
+    return terrain->MeshOf(_index);
 }
 
 std::optional<int> DBlock::HoleOwnerOf(const engine::GameObject& object) {

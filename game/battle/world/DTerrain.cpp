@@ -26,6 +26,8 @@ void DTerrain::Gen() {
     settings.ZCnt = ZCnt;
     settings.Depth = Depth;
     settings.IsSurface = IsSurface;
+    // Nothing collides with a layer without colliders; its meshes wait until drawn.
+    settings.MeshOnDemand = !IsNeedPhyCollider;
     _geometry.Gen(settings);
     // The geometry may have replaced unusable values with defaults.
     BlockSize = _geometry.Settings().BlockSize;

@@ -41,6 +41,8 @@ public:
     void FlushRebuilds();
 
     DBlock* Block(int x, int z) const;
+    // Mesh data of the block at `index` (see TerrainGeometry::Mesh).
+    const BlockMesh& MeshOf(int index) { return _geometry.Mesh(index); }
     int BlockCount() const { return static_cast<int>(_blocks.size()); }
     const TerrainGeometry& Geometry() const { return _geometry; }
     float XLength() const { return _geometry.XLength(); }

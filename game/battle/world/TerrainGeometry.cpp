@@ -266,11 +266,23 @@ void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
     std::sort(_dirty.begin(), _dirty.end());
     for (const int index : _dirty) {
         BlockGeometry& block = _blocks[index];
-        block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
+        if (!_settings.MeshOnDemand) {
+            block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
+        }
         _dirtyFlag[index] = 0;
         rebuilt.push_back(index);
     }
     _dirty.clear();
+}
+
+const BlockMesh& TerrainGeometry::Mesh(int index) {
+    BlockGeometry& block = _blocks[index];
+    // Between rebuilds only carves and refills dirty an outline; the walls and face a stale
+    // mesh needs are those of the last rebuild, which the covers still describe.
+    if (block.MeshDirty() && !block.OutlineDirty()) {
+        block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
+    }
+    return block.Mesh();
 }
 
 BlockGeometry* TerrainGeometry::Block(int x, int z) {

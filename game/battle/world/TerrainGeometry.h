@@ -18,6 +18,9 @@ struct TerrainSettings {
     int ZCnt = 10;
     float Depth = 1;
     bool IsSurface = false;
+    // Blocks' mesh data is built when Mesh(index) first asks for it after a rebuild, not during
+    // the rebuild: for a layer nothing collides with, whose meshes are only ever drawn.
+    bool MeshOnDemand = false;
 };
 
 // Inclusive range of block columns and rows a box may touch.
@@ -73,6 +76,11 @@ public:
     // Rebuilds every block whose outline or walls changed since the last call, each once;
     // appends their indices to `rebuilt` in index order.
     void RebuildDirty(std::vector<int>& rebuilt);
+
+    // The block's mesh data as of the last rebuild. With MeshOnDemand it is built here when
+    // stale; a block carved since that rebuild shows the mesh it last built until the next
+    // RebuildDirty. Read meshes of such a layer here, not through At(index).Mesh().
+    const BlockMesh& Mesh(int index);
 
     // Blocks a box touches, by floor of the coordinate over the block size; false when the
     // box lies wholly off the grid (or is not finite).

@@ -542,3 +542,64 @@ TEST(TerrainGeometry, LongCarvingSessionKeepsEveryBlockSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer that builds meshes on demand shows, whenever it is read, what a layer building them
+// in every rebuild holds: after carves that change neighbours' walls, after a refill, and
+// read late after several rebuilds.
+TEST(TerrainGeometry, MeshesBuiltOnDemandMatchMeshesBuiltInEveryRebuild) {
+    TerrainSettings s;
+    s.XCnt = 6;
+    s.ZCnt = 6;
+    s.SimplifyEpsilonPercent = 1.5f;
+    TerrainGeometry eager;
+    eager.Gen(s);
+    s.MeshOnDemand = true;
+    TerrainGeometry lazy;
+    lazy.Gen(s);
+    auto carve = [&](glm::vec2 at, float r) {
+        FixedClip clip(Disc(at, r));
+        std::vector<int> carved;
+        eager.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        lazy.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        std::vector<int> rebuilt;
+        eager.RebuildDirty(rebuilt);
+        lazy.RebuildDirty(rebuilt);
+    };
+    auto expectSame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < eager.BlockCount(); ++i) {
+            const game::BlockMesh& want = eager.At(i).Mesh();
+            const game::BlockMesh& got = lazy.Mesh(i);
+            EXPECT_EQ(got.Vertices, want.Vertices) << "block " << i;
+            EXPECT_EQ(got.Triangles, want.Triangles) << "block " << i;
+            EXPECT_EQ(got.Uvs, want.Uvs) << "block " << i;
+            EXPECT_EQ(got.WallCount, want.WallCount) << "block " << i;
+        }
+    };
+    expectSame("fresh");
+    carve({3.0f, 3.0f}, 0.45f);  // the corner of four blocks
+    expectSame("corner carved");
+    carve({2.5f, 3.0f}, 0.3f);
+    carve({3.4f, 2.2f}, 0.5f);  // two rebuilds before the next read
+    expectSame("read late");
+    lazy.Refill(2 + 2 * 6);
+    eager.Refill(2 + 2 * 6);
+    std::vector<int> rebuilt;
+    eager.RebuildDirty(rebuilt);
+    lazy.RebuildDirty(rebuilt);
+    expectSame("refilled");
+
+    // Carved since the last rebuild: the block still shows what that rebuild made.
+    const game::BlockMesh before = lazy.Mesh(3 + 3 * 6);
+    FixedClip late(Disc({3.5f, 3.5f}, 0.2f));
+    std::vector<int> carved;
+    lazy.ExecuteClip(late, 1, 1, 5.0f, carved);
+    EXPECT_EQ(lazy.Mesh(3 + 3 * 6).Vertices, before.Vertices);
+    rebuilt.clear();
+    lazy.RebuildDirty(rebuilt);
+    EXPECT_NE(lazy.Mesh(3 + 3 * 6).Vertices, before.Vertices);
+}
+
+}  // namespace
