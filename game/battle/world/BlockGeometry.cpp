@@ -79,7 +79,7 @@ void BlockGeometry::UpdateBoundsBox() {
 BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
                                                  const ClipperLib::IntRect& clipBox,
                                                  ClipperLib::Clipper& clipper,
-                                                 const ConvexClip* convex) {
+                                                 const ConvexClip* convex, PolygonList* previous) {
     // The clipper has no early-out; boxes that only touch cannot remove any area either.
     if (_polygons.empty() || clipBox.right <= _box.left || clipBox.left >= _box.right ||
         clipBox.bottom <= _box.top || clipBox.top >= _box.bottom) {
@@ -93,6 +93,9 @@ BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
             case ConvexClip::Relation::Apart:
                 return CarveOutcome::Missed;
             case ConvexClip::Relation::Covers:
+                if (previous != nullptr) {
+                    previous->swap(_polygons);
+                }
                 _polygons.clear();
                 UpdateBoundsBox();
                 _outlineDirty = true;
@@ -122,6 +125,9 @@ BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
     }
     if (result == _polygons) {
         return CarveOutcome::Missed;
+    }
+    if (previous != nullptr) {
+        previous->swap(_polygons);
     }
     _polygons = std::move(result);
     UpdateBoundsBox();
@@ -233,13 +239,53 @@ int BlockGeometry::RebuildOutline() {
         Merge(cover[s]);
         if (cover[s] != _cover[s]) {
             changed |= 1 << s;
-            _cover[s] = std::move(cover[s]);
         }
+        _previousCover[s].swap(_cover[s]);
+        _cover[s].swap(cover[s]);
     }
     _outlineDirty = false;
     _topDirty = true;
     _meshDirty = true;
     return changed;
+}
+
+bool BlockGeometry::SideWallsChange(BlockSide side, const SideCover& before,
+                                    const SideCover& after) const {
+    // Both covers clipped to one stretch of this block's ground, zero-length pieces dropped:
+    // the walls there are the stretch minus the clipped cover, so equal clips mean equal walls.
+    auto clipped = [](const SideCover& cover, int64_t lo, int64_t hi, size_t& k,
+                      std::pair<int64_t, int64_t>& piece) {
+        for (; k < cover.size(); ++k) {
+            const int64_t a = std::max(lo, cover[k].first);
+            const int64_t b = std::min(hi, cover[k].second);
+            if (cover[k].first >= hi) {
+                break;
+            }
+            if (a < b) {
+                piece = {a, b};
+                ++k;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [lo, hi] : _cover[static_cast<int>(side)]) {
+        size_t i = 0;
+        size_t j = 0;
+        std::pair<int64_t, int64_t> p;
+        std::pair<int64_t, int64_t> q;
+        while (true) {
+            const bool hasP = clipped(before, lo, hi, i, p);
+            const bool hasQ = clipped(after, lo, hi, j, q);
+            if (hasP != hasQ || (hasP && p != q)) {
+                return true;
+            }
+            if (!hasP) {
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 void BlockGeometry::BuildTop() {

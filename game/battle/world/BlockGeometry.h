@@ -69,8 +69,10 @@ public:
     // Removes `clip` (positive area, bounding box `clipBox`) from the outline. A shape whose box
     // misses the outline's box is not clipped at all; neither is one that `convex` (the same
     // shape, when it is convex) proves to remove nothing or everything.
+    // On Changed, `previous` (when given) receives the outline as it was.
     CarveOutcome Carve(const Polygon& clip, const ClipperLib::IntRect& clipBox,
-                       ClipperLib::Clipper& clipper, const ConvexClip* convex = nullptr);
+                       ClipperLib::Clipper& clipper, const ConvexClip* convex = nullptr,
+                       PolygonList* previous = nullptr);
 
     // Takes the result of the same carve computed on an identical twin block.
     void TakeCarved(const PolygonList& after);
@@ -91,6 +93,10 @@ public:
     // cover of the facing side of the neighbour across side s, or null off the grid.
     void RebuildMesh(const std::array<const SideCover*, 4>& neighbours);
 
+    // Whether this block's walls along `side` differ when the facing neighbour's cover goes
+    // from `before` to `after`: only where this block has ground on that side can they.
+    bool SideWallsChange(BlockSide side, const SideCover& before, const SideCover& after) const;
+
     bool OutlineDirty() const { return _outlineDirty; }
     bool MeshDirty() const { return _meshDirty; }
     void MarkWallsDirty() { _meshDirty = true; }
@@ -98,6 +104,10 @@ public:
     const PolygonList& Polygons() const { return _polygons; }
     const PolygonList& BornPolygons() const { return _bornPolygons; }
     const SideCover& Cover(BlockSide side) const { return _cover[static_cast<int>(side)]; }
+    // The cover a side had before the last RebuildOutline.
+    const SideCover& PreviousCover(BlockSide side) const {
+        return _previousCover[static_cast<int>(side)];
+    }
     const BlockMesh& Mesh() const { return _mesh; }
     // Integer bounds of the block's own square.
     int64_t MinX() const { return _minX; }
@@ -115,6 +125,7 @@ private:
     PolygonList _bornPolygons;
     ClipperLib::IntRect _box{0, 0, 0, 0};  // of _polygons
     std::array<SideCover, 4> _cover;
+    std::array<SideCover, 4> _previousCover;
     std::vector<EdgeChain> _chains;  // [0, _chainCount) in use; the rest keep their buffers
     size_t _chainCount = 0;
     BlockMesh _mesh;

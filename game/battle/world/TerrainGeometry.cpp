@@ -141,8 +141,8 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
     }
     // The first layer records; a later one on the same grid replays. Both visit the same
     // blocks in the same order (same shape, same grid), so one cursor walks the entries.
-    const bool sameGrid = cache != nullptr && cache->XCnt == _settings.XCnt &&
-                          cache->ZCnt == _settings.ZCnt &&
+    const bool sameGrid = cache != nullptr && cache->Source != nullptr &&
+                          cache->XCnt == _settings.XCnt && cache->ZCnt == _settings.ZCnt &&
                           cache->BlockSizeScaled == _blockSizeScaled;
     const bool replay = sameGrid && cache->Filled;
     const bool record = cache != nullptr && !cache->Filled;
@@ -150,6 +150,7 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
         cache->XCnt = _settings.XCnt;
         cache->ZCnt = _settings.ZCnt;
         cache->BlockSizeScaled = _blockSizeScaled;
+        cache->Source = this;
         cache->Entries.clear();
     }
     size_t cursor = 0;
@@ -167,30 +168,25 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
             if (replay && cursor < cache->Entries.size() && cache->Entries[cursor].Index == index) {
                 twin = &cache->Entries[cursor++];
             }
-            if (twin != nullptr && !twin->Changed && block.Polygons() == twin->After) {
+            const PolygonList* twinAfter =
+                twin != nullptr ? &cache->Source->At(index).Polygons() : nullptr;
+            if (twin != nullptr && !twin->Changed && block.Polygons() == *twinAfter) {
                 // The twin block kept this very outline: nothing to remove here either.
             } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
-                block.TakeCarved(twin->After);
+                block.TakeCarved(*twinAfter);
                 MarkDirty(index);
-            } else {
-                PolygonList before;
-                if (record) {
-                    before = block.Polygons();
-                }
-                const bool changed = block.Carve(_clip, box, _clipper, convex) ==
-                                     BlockGeometry::CarveOutcome::Changed;
-                if (changed) {
+            } else if (record) {
+                // The outline replaced by the carve moves into the entry: no copies.
+                CarveCache::Entry& e = cache->Entries.emplace_back();
+                e.Index = index;
+                e.Changed = block.Carve(_clip, box, _clipper, convex, &e.Before) ==
+                            BlockGeometry::CarveOutcome::Changed;
+                if (e.Changed) {
                     MarkDirty(index);
                 }
-                if (record) {
-                    CarveCache::Entry& e = cache->Entries.emplace_back();
-                    e.Index = index;
-                    e.Changed = changed;
-                    e.After = block.Polygons();
-                    if (changed) {
-                        e.Before = std::move(before);
-                    }
-                }
+            } else if (block.Carve(_clip, box, _clipper, convex) ==
+                       BlockGeometry::CarveOutcome::Changed) {
+                MarkDirty(index);
             }
             block.DelayToFillSec = holeLifeTime;
             block.CurHoleOwnerPId = pid;
@@ -257,7 +253,16 @@ void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
                 continue;
             }
             const auto [nx, nz] = neighbours[side];
-            if (BlockGeometry* n = Block(nx, nz)) {
+            BlockGeometry* n = Block(nx, nz);
+            if (n == nullptr) {
+                continue;
+            }
+            // The neighbour's side facing this one; its walls there move only where it has
+            // ground (a neighbour still to be thinned in this pass rebuilds anyway).
+            const auto facing = static_cast<BlockSide>(side ^ 1);
+            const auto here = static_cast<BlockSide>(side);
+            if (n->OutlineDirty() ||
+                n->SideWallsChange(facing, block.PreviousCover(here), block.Cover(here))) {
                 n->MarkWallsDirty();
                 MarkDirty(nx + nz * _settings.XCnt);
             }

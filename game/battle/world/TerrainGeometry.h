@@ -31,16 +31,19 @@ struct BlockRange {
     int J1 = -1;
 };
 
+class TerrainGeometry;
+
 // The per-block results of one shape carved into one layer, so a second layer on the same
 // grid whose blocks hold the same outlines takes them instead of clipping again (the map's
-// two layers are carved together and usually stay identical).
+// two layers are carved together and usually stay identical). The results are read from the
+// recording layer's blocks, so the replay must follow before that layer changes again.
 struct CarveCache {
     struct Entry {
         int Index = 0;
         bool Changed = false;
-        PolygonList Before;  // only when Changed
-        PolygonList After;
+        PolygonList Before;  // only when Changed; the outline after is the recording block's
     };
+    const TerrainGeometry* Source = nullptr;
     bool Filled = false;
     int XCnt = 0;
     int ZCnt = 0;
@@ -48,6 +51,7 @@ struct CarveCache {
     std::vector<Entry> Entries;
 
     void Clear() {
+        Source = nullptr;
         Filled = false;
         Entries.clear();
     }

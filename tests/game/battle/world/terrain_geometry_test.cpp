@@ -200,7 +200,9 @@ TEST(TerrainGeometry, SharedSideGetsAWallWhereTheNeighbourHasNoGround) {
     terrain.Refill(44);
     rebuilt.clear();
     terrain.RebuildDirty(rebuilt);
-    EXPECT_EQ(rebuilt, (std::vector<int>{44, 45}));
+    // (5, 4)'s ground on the seam lies where (4, 4) had ground before and after: its walls
+    // cannot change, so it is not rebuilt.
+    EXPECT_EQ(rebuilt, (std::vector<int>{44}));
     const BlockGeometry& refilled = *terrain.Block(4, 4);
     EXPECT_EQ(refilled.Polygons(), refilled.BornPolygons());
     EXPECT_EQ(refilled.CurHoleOwnerPId, -1);
@@ -600,6 +602,52 @@ TEST(TerrainGeometry, MeshesBuiltOnDemandMatchMeshesBuiltInEveryRebuild) {
     rebuilt.clear();
     lazy.RebuildDirty(rebuilt);
     EXPECT_NE(lazy.Mesh(3 + 3 * 6).Vertices, before.Vertices);
+}
+
+}  // namespace
+
+namespace {
+
+// Walls along a side follow the neighbour's cover only where the block has ground there.
+TEST(TerrainGeometry, SideWallsChangeOnlyWhereTheBlockHasGroundOnTheSide) {
+    // The middle block of a 3 × 1 row, with ground on its lower x side over z in [0, 30] and
+    // [60, 100] (in hundredths of the block).
+    constexpr int64_t s = 100000;
+    constexpr int64_t h = s / 100;
+    game::BlockSetup setup;
+    setup.XIdx = 1;
+    setup.XCnt = 3;
+    setup.BlockSizeScaled = s;
+    BlockGeometry block;
+    block.Init(setup, {{{s, 0}, {2 * s, 0}, {2 * s, 30 * h}, {s, 30 * h}},
+                       {{s, 60 * h}, {2 * s, 60 * h}, {2 * s, s}, {s, s}}});
+    block.RebuildOutline();
+    ASSERT_EQ(block.Cover(game::BlockSide::XLower), (game::SideCover{{0, 30 * h}, {60 * h, s}}));
+    using Cover = game::SideCover;
+    struct Case {
+        const char* name;
+        Cover before;
+        Cover after;
+        bool change;
+    };
+    const Case cases[] = {
+        {"same cover", {{0, s}}, {{0, s}}, false},
+        {"change within the gap", {{0, s}}, {{0, 35 * h}, {50 * h, s}}, false},
+        {"change ending where the ground starts", {{0, 30 * h}}, {{0, 60 * h}}, false},
+        {"neighbour loses ground against ours", {{0, s}}, {{0, 20 * h}, {25 * h, s}}, true},
+        {"neighbour gains ground against ours", {}, {{70 * h, 80 * h}}, true},
+        {"one cover piece split in two over ours", {{0, s}}, {{0, 65 * h}, {65 * h + 1, s}}, true},
+        {"both empty", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(block.SideWallsChange(game::BlockSide::XLower, c.before, c.after), c.change)
+            << c.name;
+        EXPECT_EQ(block.SideWallsChange(game::BlockSide::XLower, c.after, c.before), c.change)
+            << c.name << " (reversed)";
+    }
+    // Along the upper z side the ground spans the block's own x range only.
+    EXPECT_FALSE(block.SideWallsChange(game::BlockSide::ZUpper, {{0, s}}, {}));
+    EXPECT_TRUE(block.SideWallsChange(game::BlockSide::ZUpper, {{s, 2 * s}}, {}));
 }
 
 }  // namespace
