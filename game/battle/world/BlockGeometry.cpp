@@ -217,7 +217,11 @@ int BlockGeometry::RebuildOutline() {
     }
     UpdateBoundsBox();
 
-    std::array<SideCover, 4> cover;
+    // Computed into the buffers two rebuilds old, which then rotate: no allocation once warm.
+    std::array<SideCover, 4>& cover = _scratchCover;
+    for (SideCover& c : cover) {
+        c.clear();
+    }
     const int64_t x0 = _minX;
     const int64_t x1 = _minX + _size;
     const int64_t z0 = _minZ;
@@ -337,26 +341,32 @@ void BlockGeometry::BuildTop() {
     for (const glm::dvec2& p : _scratchPoints) {
         _topVertices.emplace_back(ToWorld(p.x), 0.0f, ToWorld(p.y));
     }
-    _topTriangles = _scratchTriangles;
+    _topTriangles.swap(_scratchTriangles);
     _topDirty = false;
 }
 
 void BlockGeometry::AddWall(glm::vec2 p, glm::vec2 q) {
     const float depth = _setup.Depth;
     const int j = static_cast<int>(_mesh.Vertices.size());
-    _mesh.Vertices.insert(
-        _mesh.Vertices.end(),
-        {{p.x, 0.0f, p.y}, {p.x, -depth, p.y}, {q.x, 0.0f, q.y}, {q.x, -depth, q.y}});
+    _mesh.Vertices.push_back({p.x, 0.0f, p.y});
+    _mesh.Vertices.push_back({p.x, -depth, p.y});
+    _mesh.Vertices.push_back({q.x, 0.0f, q.y});
+    _mesh.Vertices.push_back({q.x, -depth, q.y});
     // The ground lies left of p→q, so the wall faces right, into the hole.
     glm::vec3 n{q.y - p.y, 0.0f, -(q.x - p.x)};
     const float len = std::sqrt(n.x * n.x + n.z * n.z);
     if (len > 0) {
         n /= len;
     }
-    _mesh.Normals.insert(_mesh.Normals.end(), {n, n, n, n});
+    _mesh.Normals.resize(_mesh.Normals.size() + 4, n);
     const glm::vec2 bottom = _setup.IsSurface ? glm::vec2(0.0f) : glm::vec2(0.0f, 1.0f);
-    _mesh.Uvs.insert(_mesh.Uvs.end(), {glm::vec2(0.0f), bottom, glm::vec2(0.0f), bottom});
-    _mesh.Triangles.insert(_mesh.Triangles.end(), {j, j + 2, j + 1, j + 2, j + 3, j + 1});
+    _mesh.Uvs.push_back(glm::vec2(0.0f));
+    _mesh.Uvs.push_back(bottom);
+    _mesh.Uvs.push_back(glm::vec2(0.0f));
+    _mesh.Uvs.push_back(bottom);
+    for (const int k : {j, j + 2, j + 1, j + 2, j + 3, j + 1}) {
+        _mesh.Triangles.push_back(k);
+    }
     ++_mesh.WallCount;
 }
 
@@ -415,7 +425,8 @@ void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbour
             const int64_t lo = std::min(from, to);
             const int64_t hi = std::max(from, to);
             // Uncovered pieces of [lo, hi], in increasing order.
-            std::vector<std::pair<int64_t, int64_t>> pieces;
+            std::vector<std::pair<int64_t, int64_t>>& pieces = _scratchPieces;
+            pieces.clear();
             int64_t cursor = lo;
             for (const auto& [c0, c1] : *neighbours[side]) {
                 if (c1 <= cursor) {

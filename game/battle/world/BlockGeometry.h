@@ -126,6 +126,7 @@ private:
     ClipperLib::IntRect _box{0, 0, 0, 0};  // of _polygons
     std::array<SideCover, 4> _cover;
     std::array<SideCover, 4> _previousCover;
+    std::array<SideCover, 4> _scratchCover;
     std::vector<EdgeChain> _chains;  // [0, _chainCount) in use; the rest keep their buffers
     size_t _chainCount = 0;
     BlockMesh _mesh;
@@ -134,6 +135,7 @@ private:
     std::vector<int> _topTriangles;
     std::vector<glm::dvec2> _scratchPoints;
     std::vector<int> _scratchTriangles;
+    std::vector<std::pair<int64_t, int64_t>> _scratchPieces;
     int64_t _minX = 0;
     int64_t _minZ = 0;
     int64_t _size = 0;
