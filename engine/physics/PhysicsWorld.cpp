@@ -71,6 +71,9 @@ struct Body {
     bool HasRotateTarget = false;
     bool MovePending = false;    // listed in PendingMoves
     bool GroundChanged = false;  // mesh replaced since the last step; listed in ChangedMeshes
+    bool GroundGrew = false;     // ... and it reaches further or covers more than before
+    // During ForgetOldGround: the grown mesh this sleeping body still rests on (slot index).
+    uint32_t RestsOn = 0;
     btVector3 MoveTarget{0, 0, 0};
     btQuaternion RotateTarget{0, 0, 0, 1};
     std::unique_ptr<btCollisionShape> Primitive;
@@ -252,6 +255,7 @@ struct PhysicsWorld::Impl {
     // (slot indices; a removed body's entry is skipped by its cleared flag).
     std::vector<uint32_t> PendingMoves;
     std::vector<uint32_t> ChangedMeshes;
+    std::vector<uint32_t> Resting;  // bodies given a RestsOn during ForgetOldGround
     std::vector<uint32_t> FreeSlots;
     size_t Live = 0;
     uint64_t Steps = 0;
@@ -403,27 +407,31 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // Wakes every sleeping body whose box meets [lo, hi]: the ground there changed.
-    void WakeAround(const btVector3& lo, const btVector3& hi) {
+    // Wakes every sleeping body whose box meets [lo, hi]: the ground there changed. Bodies
+    // resting on the mesh in slot `spareRestingOn` sleep on.
+    void WakeAround(const btVector3& lo, const btVector3& hi, uint32_t spareRestingOn = 0) {
         struct Waker : btBroadphaseAabbCallback {
+            uint32_t Spare = 0;
             bool process(const btBroadphaseProxy* proxy) override {
                 auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-                if (auto* body = static_cast<Body*>(obj->getUserPointer())) {
+                auto* body = static_cast<Body*>(obj->getUserPointer());
+                if (body != nullptr && (Spare == 0 || body->RestsOn != Spare)) {
                     Wake(*body);
                 }
                 return true;
             }
         } waker;
+        waker.Spare = spareRestingOn;
         Broadphase.aabbTest(lo, hi, waker);
     }
 
-    void WakeAround(const Body& b) {
+    void WakeAround(const Body& b, uint32_t spareRestingOn = 0) {
         if (!b.InWorld) {
             return;
         }
         btVector3 lo, hi;
         b.Rigid->getCollisionShape()->getAabb(b.Rigid->getWorldTransform(), lo, hi);
-        WakeAround(lo, hi);
+        WakeAround(lo, hi, spareRestingOn);
     }
 
     void RefreshAabb(Body& b) {
@@ -502,18 +510,38 @@ struct PhysicsWorld::Impl {
             // Awake bodies find their contacts anew this step; only sleepers are checked.
             const bool asleep = !m->getBody0()->isActive() && !m->getBody1()->isActive();
             if (asleep && StillSupported(*m, *b0, *b1)) {
+                Body* mesh = b0->IsMesh() ? b0 : b1;
+                Body* sleeper = mesh == b0 ? b1 : b0;
+                if (mesh->GroundGrew && !sleeper->IsStatic() && sleeper->RestsOn == 0) {
+                    sleeper->RestsOn = mesh->Index;
+                    Resting.push_back(sleeper->Index);
+                }
                 continue;
             }
             Wake(*b0);
             Wake(*b1);
             m->clearManifold();
         }
+        // Ground that grew may have grown around a body asleep near it (a hole refilled
+        // around what lies in it). A body still held up by that very mesh stands on it, not
+        // in the part that came back, and sleeps on.
         for (const uint32_t index : ChangedMeshes) {
-            if (Body* b = Slots[index].B.get()) {
-                b->GroundChanged = false;
+            Body* b = Slots[index].B.get();
+            if (b == nullptr) {
+                continue;
             }
+            if (b->GroundGrew && b->InWorld) {
+                WakeAround(*b, b->Index);
+            }
+            b->GroundChanged = b->GroundGrew = false;
         }
         ChangedMeshes.clear();
+        for (const uint32_t index : Resting) {
+            if (Body* b = Slots[index].B.get()) {
+                b->RestsOn = 0;
+            }
+        }
+        Resting.clear();
     }
 
     void GatherEvents() {
@@ -784,10 +812,10 @@ bool PhysicsWorld::SetMesh(BodyId id, std::span<const glm::vec3> vertices,
     if (lo != proxy->m_aabbMin || hi != proxy->m_aabbMax) {
         w.World->updateSingleAabb(rb);
     }
-    // Bodies touching the old ground wake at the next step (ForgetOldGround); ground that
-    // grew may have grown around a body asleep beside it.
+    // Bodies touching the old ground, and those asleep where the ground grew, are looked at
+    // before the next step (ForgetOldGround).
     if (boxGrew || b->Mesh->GroundArea() > groundBefore) {
-        w.WakeAround(lo, hi);
+        b->GroundGrew = true;
     }
     return true;
 }

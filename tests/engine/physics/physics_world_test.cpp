@@ -502,6 +502,12 @@ TEST(PhysicsWorld, RestingBodiesSleepUntilTheirGroundChangesOrSomethingMovesThem
     EXPECT_FALSE(w.IsAwake(box));
     EXPECT_NEAR(w.Position(box).y, 0.25f, 0.02f);
 
+    // That hole fills again: more ground, but none where the box is, which still stands on it.
+    const Mesh whole = Square(0, 0, 2);
+    ASSERT_TRUE(w.SetMesh(under, whole.Vertices, whole.Indices));
+    StepN(w, 5);
+    EXPECT_FALSE(w.IsAwake(box));
+
     // The ground under it is cut away (a ring around a hole it sits over): it wakes and falls.
     Mesh ring = Square(0, 0, 0.5f);
     for (const Mesh& part : {Square(1.8f, 0, 0.2f), Square(0.5f, 1.8f, 1.3f)}) {
