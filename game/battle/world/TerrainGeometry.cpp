@@ -281,6 +281,10 @@ void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
 }
 
 const BlockMesh& TerrainGeometry::Mesh(int index) {
+    static const BlockMesh kNoMesh;
+    if (index < 0 || index >= BlockCount()) {
+        return kNoMesh;
+    }
     BlockGeometry& block = _blocks[index];
     // Between rebuilds only carves and refills dirty an outline; the walls and face a stale
     // mesh needs are those of the last rebuild, which the covers still describe.

@@ -83,7 +83,8 @@ public:
 
     // The block's mesh data as of the last rebuild. With MeshOnDemand it is built here when
     // stale; a block carved since that rebuild shows the mesh it last built until the next
-    // RebuildDirty. Read meshes of such a layer here, not through At(index).Mesh().
+    // RebuildDirty. Read meshes of such a layer here, not through At(index).Mesh(). An index off
+    // the grid reads an empty mesh.
     const BlockMesh& Mesh(int index);
 
     // Blocks a box touches, by floor of the coordinate over the block size; false when the

@@ -581,6 +581,8 @@ TEST(TerrainGeometry, MeshesBuiltOnDemandMatchMeshesBuiltInEveryRebuild) {
         }
     };
     expectSame("fresh");
+    EXPECT_TRUE(lazy.Mesh(-1).Empty());
+    EXPECT_TRUE(lazy.Mesh(lazy.BlockCount()).Empty());
     carve({3.0f, 3.0f}, 0.45f);  // the corner of four blocks
     expectSame("corner carved");
     carve({2.5f, 3.0f}, 0.3f);
