@@ -110,7 +110,12 @@ BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,
     try {
         clipper.Clear();
         clipper.AddPaths(_polygons, ClipperLib::ptSubject, true);
-        clipper.AddPath(clip, ClipperLib::ptClip, true);
+        if (convex != nullptr) {
+            convex->TrimToRows(_box, _scratchClip);
+            clipper.AddPath(_scratchClip, ClipperLib::ptClip, true);
+        } else {
+            clipper.AddPath(clip, ClipperLib::ptClip, true);
+        }
         ok = clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
                              ClipperLib::pftNonZero);
     } catch (const std::exception& e) {

@@ -136,6 +136,7 @@ private:
     std::vector<glm::dvec2> _scratchPoints;
     std::vector<int> _scratchTriangles;
     std::vector<std::pair<int64_t, int64_t>> _scratchPieces;
+    Polygon _scratchClip;
     int64_t _minX = 0;
     int64_t _minZ = 0;
     int64_t _size = 0;

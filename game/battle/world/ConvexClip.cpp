@@ -107,6 +107,35 @@ bool ConvexClip::Prepare(const Polygon& counterClockwise) {
     return true;
 }
 
+void ConvexClip::TrimToRows(const ClipperLib::IntRect& groundBox, Polygon& out) const {
+    out.assign(_points.begin(), _points.end());
+    for (const bool above : {true, false}) {
+        auto beyond = [&](const IntPoint& p) {
+            return above ? p.Y < groundBox.top : p.Y > groundBox.bottom;
+        };
+        // A corner goes when it and both its neighbours lie beyond: its chord does too. Each
+        // pass looks at the neighbours as they were, so the chords join corners that stay.
+        const size_t n = out.size();
+        size_t kept = 0;
+        _trimDrop.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            _trimDrop[i] =
+                beyond(out[i]) && beyond(out[(i + n - 1) % n]) && beyond(out[(i + 1) % n]);
+            kept += _trimDrop[i] ? 0 : 1;
+        }
+        if (kept < 3 || kept == n) {
+            continue;
+        }
+        size_t w = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (!_trimDrop[i]) {
+                out[w++] = out[i];
+            }
+        }
+        out.resize(w);
+    }
+}
+
 bool ConvexClip::Contains(const IntPoint& p) const {
     const size_t n = _points.size();
     for (size_t i = 0; i < n; ++i) {

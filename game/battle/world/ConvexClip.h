@@ -27,6 +27,14 @@ public:
     // box is `groundBox`. Without a prepared shape the answer is Overlaps.
     Relation Against(const PolygonList& ground, const ClipperLib::IntRect& groundBox) const;
 
+    // The prepared shape for differencing with ground whose bounding box is `groundBox`: runs of
+    // corners lying wholly above or wholly below the ground's rows are replaced by their chord.
+    // The clipper sweeps along y, and those corners only add sweep lines where there is no
+    // ground, so its result is the same to the last point with fewer edges to sweep. Corners
+    // beside the ground's columns stay: dropping them would move sweep lines through the
+    // ground, where intersection rounding could then differ.
+    void TrimToRows(const ClipperLib::IntRect& groundBox, Polygon& out) const;
+
     // Coordinates beyond this magnitude get no exact answer (cross products stay in int64).
     static constexpr int64_t CoordinateLimit = INT64_C(1) << 29;
 
@@ -40,6 +48,7 @@ private:
     ClipperLib::IntRect _box{0, 0, 0, 0};
     IntPoint _inner3;  // three times a point strictly inside the shape
     bool _ready = false;
+    mutable std::vector<char> _trimDrop;  // scratch of TrimToRows
 };
 
 }  // namespace game

@@ -207,4 +207,51 @@ TEST(ConvexClip, RandomCarvesAgreeWithTheClipper) {
     EXPECT_GT(counts[static_cast<int>(Relation::Overlaps)], 0);
 }
 
+// Trimming the shape to the ground's rows must leave the clipper's answer the same to the
+// last point, over grounds carved by earlier capsules of every size a digger reaches.
+TEST(ConvexClip, TrimmingToTheGroundRowsKeepsTheClipperResult) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> pos(3.0f, 6.0f);
+    std::uniform_real_distribution<float> step(-0.4f, 0.4f);
+    std::uniform_real_distribution<float> radius(0.05f, 1.7f);
+    size_t before = 0;
+    size_t after = 0;
+    for (int block = 0; block < 60; ++block) {
+        PolygonList ground{Rect(4 * U, 4 * U, 5 * U, 5 * U)};
+        for (int carve = 0; carve < 25 && !ground.empty(); ++carve) {
+            const glm::vec2 from{pos(rng), pos(rng)};
+            const glm::vec2 to = from + glm::vec2(step(rng), step(rng));
+            const Polygon clip = Capsule(from, to, radius(rng));
+            ConvexClip convex;
+            ASSERT_TRUE(convex.Prepare(clip));
+            Polygon trimmed;
+            convex.TrimToRows(Box(ground), trimmed);
+            before += clip.size();
+            after += trimmed.size();
+            const PolygonList want = Difference(ground, clip);
+            ASSERT_EQ(Difference(ground, trimmed), want) << "block " << block << " carve " << carve;
+            ground = want;
+        }
+    }
+    EXPECT_LT(after, before * 3 / 4);  // the trimming does drop corners
+}
+
+TEST(ConvexClip, TrimmingToTheGroundRowsDropsOnlyCornersAboveOrBelow) {
+    // A tall box over a flat strip of ground: the corners above and below go, each run
+    // replaced by its chord; a wide one keeps the corners beside the strip.
+    const PolygonList strip{Rect(0, 40 * U / 100, U, 60 * U / 100)};
+    const Polygon tall{{40000, -U},    {50000, -2 * U}, {60000, -U},
+                       {60000, 2 * U}, {50000, 3 * U},  {40000, 2 * U}};
+    ConvexClip convex;
+    ASSERT_TRUE(convex.Prepare(tall));
+    Polygon trimmed;
+    convex.TrimToRows(Box(strip), trimmed);
+    EXPECT_EQ(trimmed, (Polygon{{40000, -U}, {60000, -U}, {60000, 2 * U}, {40000, 2 * U}}));
+    const Polygon wide{{-U, 45000},    {-2 * U, 50000}, {-U, 55000},
+                       {3 * U, 55000}, {4 * U, 50000},  {3 * U, 45000}};
+    ASSERT_TRUE(convex.Prepare(CounterClockwise(wide)));
+    convex.TrimToRows(Box(strip), trimmed);
+    EXPECT_EQ(trimmed.size(), wide.size());
+}
+
 }  // namespace
