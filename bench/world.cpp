@@ -21,6 +21,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "game/battle/match/MapTemplates.h"
+#include "game/battle/world/ConvexClip.h"
 #include "game/battle/world/DBlock.h"
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/DTrackUnit.h"
@@ -94,6 +95,9 @@ void BlockFigures() {
     if (game::SignedArea2(clip) < 0) {
         std::reverse(clip.begin(), clip.end());
     }
+    // The terrain carves with the shape's exact tests at hand, as here.
+    game::ConvexClip convex;
+    convex.Prepare(clip);
     ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (const auto& p : clip) {
         box.left = std::min(box.left, p.X);
@@ -144,14 +148,14 @@ void BlockFigures() {
             // Warm copies: in play every block keeps its buffers from earlier rebuilds.
             std::vector<BlockGeometry> copies(kCopies, base);
             for (BlockGeometry& b : copies) {
-                b.Carve(clip, box, clipper);
+                b.Carve(clip, box, clipper, &convex);
                 b.RebuildOutline();
                 b.RebuildMesh(neighbours);
                 b = base;
             }
             const auto t0 = Clock::now();
             for (BlockGeometry& b : copies) {
-                b.Carve(clip, box, clipper);
+                b.Carve(clip, box, clipper, &convex);
                 b.RebuildOutline();
                 b.RebuildMesh(neighbours);
                 sink += b.Mesh().Triangles.size();
