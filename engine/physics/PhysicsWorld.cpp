@@ -24,6 +24,9 @@ using physics_detail::RebuildableMesh;
 // body resting on ground does not "enter" a trigger volume whose top is that ground.
 constexpr float kContactSlop = 0.01f;
 constexpr float kMinSize = 0.001f;
+constexpr float kSecondsBeforeSleep = 0.5f;
+constexpr float kSleepLinearSpeed = 0.1f;   // m/s
+constexpr float kSleepAngularSpeed = 0.1f;  // rad/s
 // A cached contact point still has ground under it when a new triangle passes this close.
 constexpr float kSupportTolerance = 0.002f;
 
@@ -272,6 +275,10 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         physics_detail::InstallContactFixup();
+        // Bullet lets a body sleep after two seconds below 0.8 m/s; bodies here settle on flat
+        // ground within a few steps, so a shorter wait below a lower speed puts resting ones
+        // to sleep sooner without catching one that is still being pushed somewhere.
+        gDeactivationTime = kSecondsBeforeSleep;
         World = std::make_unique<MovingBodiesWorld>(&Dispatch, &Broadphase, &Solver, &Config);
         World->getPairCache()->setOverlapFilterCallback(&Filter);
         World->setGravity(ToBt(GravityValue));
@@ -381,6 +388,7 @@ struct PhysicsWorld::Impl {
             if (b.Kinematic) {
                 rb->forceActivationState(DISABLE_DEACTIVATION);
             } else if (b.IsDynamic()) {
+                rb->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
                 rb->forceActivationState(ACTIVE_TAG);
                 rb->setDeactivationTime(0);
             }
@@ -907,6 +915,9 @@ void PhysicsWorld::SetScale(BodyId id, glm::vec3 scale) {
     const glm::vec3 origin = b->Origin();
     b->Scale = safe;
     KeepOrigin(*b, origin);
+    // A grown body may now reach into what it rested on (and a shrunk one lose it).
+    Impl::Wake(*b);
+    _impl->WakeAround(*b);
     if (btCollisionShape* shape = b->CollisionShape()) {
         shape->setLocalScaling(ToBt(safe));
         if (b->IsDynamic()) {
