@@ -177,6 +177,7 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     _triangleCount = static_cast<int>(_indices.size() / 3);
     _groundArea = static_cast<float>(groundArea2 / 2);
     if (_triangleCount == 0) {
+        _hasBounds = false;
         return 0;
     }
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
@@ -186,6 +187,15 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
         lo.setMin(v);
         hi.setMax(v);
     }
+    // The box only grows while the mesh has triangles: carved ground keeps the box it had,
+    // so its broadphase entry stays put instead of being re-filed on every carve and refill.
+    if (_hasBounds) {
+        lo.setMin(_boundsLo);
+        hi.setMax(_boundsHi);
+    }
+    _boundsLo = lo;
+    _boundsHi = hi;
+    _hasBounds = true;
 
     // Buffers may have moved when they grew: point the mesh part at them again.
     btIndexedMesh& part = _array.getIndexedMeshArray()[0];

@@ -44,6 +44,8 @@ private:
     std::unique_ptr<TreeShape> _shape;
     int _triangleCount = 0;
     float _groundArea = 0.0f;
+    btVector3 _boundsLo{0, 0, 0}, _boundsHi{0, 0, 0};
+    bool _hasBounds = false;
 };
 
 // Installs the global contact-added callback once. Mesh bodies opt in with
