@@ -167,6 +167,9 @@ bool BlockGeometry::BeginCarveCycle() {
 }
 
 int BlockGeometry::RebuildOutline() {
+    if (_keepRebuildInput) {
+        _rebuildInput = _polygons;
+    }
     _chainCount = 0;
     if (_polygons.size() == 1) {
         // The common case: one outline, thinned where it lies, buffers reused.
@@ -251,6 +254,34 @@ int BlockGeometry::RebuildOutline() {
         }
         _previousCover[s].swap(_cover[s]);
         _cover[s].swap(cover[s]);
+    }
+    _outlineDirty = false;
+    _topDirty = true;
+    _meshDirty = true;
+    return changed;
+}
+
+int BlockGeometry::TakeOutline(const BlockGeometry& twin) {
+    if (_keepRebuildInput) {
+        _rebuildInput = _polygons;
+    }
+    // Copy-assignments reuse this block's buffers.
+    _polygons = twin._polygons;
+    _box = twin._box;
+    if (_chains.size() < twin._chainCount) {
+        _chains.resize(twin._chainCount);
+    }
+    for (size_t c = 0; c < twin._chainCount; ++c) {
+        _chains[c] = twin._chains[c];
+    }
+    _chainCount = twin._chainCount;
+    int changed = 0;
+    for (int s = 0; s < 4; ++s) {
+        if (twin._cover[s] != _cover[s]) {
+            changed |= 1 << s;
+        }
+        _previousCover[s].swap(_cover[s]);
+        _cover[s] = twin._cover[s];
     }
     _outlineDirty = false;
     _topDirty = true;

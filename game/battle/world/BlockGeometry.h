@@ -89,6 +89,15 @@ public:
     // Rebuild, phase 1: thin the outline and work out the side covers. Returns a mask of the
     // sides (bit = BlockSide) whose cover changed: the neighbours there must rebuild walls.
     int RebuildOutline();
+    // Rebuild, phase 1, copied from the block at the same place of a layer on the same grid
+    // whose last phase 1 started from this block's outline (see CanTakeOutlineOf): the result
+    // is what RebuildOutline would compute, down to the point order. Same return value.
+    int TakeOutline(const BlockGeometry& twin);
+    bool CanTakeOutlineOf(const BlockGeometry& twin) const {
+        return twin._keepRebuildInput && !twin._outlineDirty && twin._rebuildInput == _polygons;
+    }
+    // Whether phase 1 keeps the outline it started from, for a twin layer to compare against.
+    void KeepRebuildInput(bool keep) { _keepRebuildInput = keep; }
     // Rebuild, phase 2: top face (when the outline changed) and walls. `neighbours[s]` is the
     // cover of the facing side of the neighbour across side s, or null off the grid.
     void RebuildMesh(const std::array<const SideCover*, 4>& neighbours);
@@ -144,6 +153,8 @@ private:
     bool _meshDirty = false;
     bool _topDirty = false;
     bool _isWaitingFill = false;
+    bool _keepRebuildInput = false;
+    PolygonList _rebuildInput;  // the outline the last phase 1 started from, when kept
 };
 
 }  // namespace game

@@ -70,6 +70,10 @@ void DTerrain::ExecuteClip(const IClip& clip, int pid, int playerLvId, float hol
     }
 }
 
+void DTerrain::ShareOutlineRebuildsWith(DTerrain& twin) {
+    _geometry.SetOutlineTwin(&twin._geometry);
+}
+
 void DTerrain::FlushRebuilds() {
     _rebuilt.clear();
     _geometry.RebuildDirty(_rebuilt);

@@ -36,6 +36,9 @@ public:
     // carved with the same shape share `cache` (see CarveCache).
     void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
                      CarveCache* cache = nullptr);
+    // Links a layer on the same grid that is carved alongside this one (both ways), so an
+    // outline thinned in one is not thinned again in the other (see TerrainGeometry).
+    void ShareOutlineRebuildsWith(DTerrain& twin);
     // Rebuilds mesh data and collision of every block changed since the last flush. Runs
     // before each physics step and before each frame is drawn.
     void FlushRebuilds();

@@ -31,6 +31,10 @@ void MapRoot::Create() {
         layer->ZCnt = ZCnt;
         layer->Gen();
     }
+    // The map carves and refills its layers together, so their outlines stay alike.
+    if (TopLayer.Get() != nullptr && MidLayer.Get() != nullptr) {
+        TopLayer->ShareOutlineRebuildsWith(*MidLayer.Get());
+    }
     if (const DTerrain* layer = TopLayer.Get() ? TopLayer.Get() : MidLayer.Get()) {
         // A layer may have refused the counts; the grid follows what was built.
         XCnt = layer->XCnt;

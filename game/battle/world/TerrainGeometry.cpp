@@ -75,8 +75,55 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
             MarkDirty(index);
         }
     }
+    for (BlockGeometry& block : _blocks) {
+        block.KeepRebuildInput(_twin != nullptr);
+    }
     std::vector<int> built;
     RebuildDirty(built);
+}
+
+bool TerrainGeometry::SameGrid(const TerrainGeometry& other) const {
+    return other._settings.XCnt == _settings.XCnt && other._settings.ZCnt == _settings.ZCnt &&
+           other._blockSizeScaled == _blockSizeScaled && other._epsilon == _epsilon &&
+           other._blocks.size() == _blocks.size();
+}
+
+void TerrainGeometry::KeepRebuildInputs(bool keep) {
+    for (BlockGeometry& block : _blocks) {
+        block.KeepRebuildInput(keep);
+    }
+}
+
+void TerrainGeometry::SetOutlineTwin(TerrainGeometry* twin) {
+    if (twin == this) {
+        twin = nullptr;
+    }
+    if (twin != nullptr && !SameGrid(*twin)) {
+        engine::Log().warn("terrain: layers on different grids share no outline rebuilds");
+        twin = nullptr;
+    }
+    if (_twin != nullptr) {
+        _twin->_twin = nullptr;
+        _twin->KeepRebuildInputs(false);
+        _twin = nullptr;
+    }
+    if (twin != nullptr) {
+        if (twin->_twin != nullptr) {
+            twin->SetOutlineTwin(nullptr);
+        }
+        twin->_twin = this;
+        twin->KeepRebuildInputs(true);
+    }
+    _twin = twin;
+    KeepRebuildInputs(twin != nullptr);
+}
+
+const BlockGeometry* TerrainGeometry::TwinBlock(int index) const {
+    // The twin may have been rebuilt on another grid since they were linked.
+    if (_twin == nullptr || !SameGrid(*_twin)) {
+        return nullptr;
+    }
+    return &_twin->_blocks[index];
 }
 
 bool TerrainGeometry::BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
@@ -243,7 +290,10 @@ void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
         if (!block.OutlineDirty()) {
             continue;
         }
-        const int changedSides = block.RebuildOutline();
+        const BlockGeometry* twin = TwinBlock(index);
+        const int changedSides = twin != nullptr && block.CanTakeOutlineOf(*twin)
+                                     ? block.TakeOutline(*twin)
+                                     : block.RebuildOutline();
         const int x = block.XIdx;
         const int z = block.ZIdx;
         // In BlockSide order.

@@ -60,6 +60,7 @@ struct CarveCache {
 class TerrainGeometry {
 public:
     TerrainGeometry() = default;
+    ~TerrainGeometry() { SetOutlineTwin(nullptr); }
     TerrainGeometry(const TerrainGeometry&) = delete;
     TerrainGeometry& operator=(const TerrainGeometry&) = delete;
 
@@ -87,6 +88,14 @@ public:
     // the grid reads an empty mesh.
     const BlockMesh& Mesh(int index);
 
+    // Another layer on the same grid that is carved and refilled alongside this one: a block
+    // about to be thinned whose outline is the one the twin's block last started thinning from
+    // takes the twin's result instead of thinning again. Both layers keep those starting
+    // outlines from then on. The link goes both ways and ends when either layer goes away or
+    // is linked elsewhere; null unlinks. A twin on another grid (size, counts or tolerance)
+    // is refused.
+    void SetOutlineTwin(TerrainGeometry* twin);
+
     // Blocks a box touches, by floor of the coordinate over the block size; false when the
     // box lies wholly off the grid (or is not finite).
     static bool BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
@@ -107,6 +116,10 @@ public:
 
 private:
     void MarkDirty(int index);
+    // The twin's block at `index`, while the twin is on this grid.
+    const BlockGeometry* TwinBlock(int index) const;
+    bool SameGrid(const TerrainGeometry& other) const;
+    void KeepRebuildInputs(bool keep);
     std::array<const SideCover*, 4> NeighbourCovers(int x, int z) const;
 
     TerrainSettings _settings;
@@ -114,8 +127,9 @@ private:
     std::vector<int> _dirty;       // indices with a pending rebuild, unsorted, unique
     std::vector<char> _dirtyFlag;  // per block
     ClipperLib::Clipper _clipper;
-    Polygon _clip;       // the current shape, counter-clockwise
-    ConvexClip _convex;  // the current shape's exact tests, when it is convex
+    Polygon _clip;  // the current shape, counter-clockwise
+    ConvexClip _convex;
+    TerrainGeometry* _twin = nullptr;  // the current shape's exact tests, when it is convex
     int64_t _blockSizeScaled = 100000;
     int64_t _epsilon = 0;
     float _xLength = 0;

@@ -653,3 +653,102 @@ TEST(TerrainGeometry, SideWallsChangeOnlyWhereTheBlockHasGroundOnTheSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two linked layers carved and refilled together thin each outline once between them; what
+// either holds is what a layer of its own would hold.
+TEST(TerrainGeometry, LinkedLayersShareOutlineRebuildsWithoutChangingThem) {
+    TerrainSettings s;
+    s.XCnt = 6;
+    s.ZCnt = 6;
+    s.SimplifyEpsilonPercent = 1.5f;
+    TerrainGeometry a;
+    TerrainGeometry b;
+    TerrainGeometry alone;
+    a.Gen(s);
+    b.Gen(s);
+    alone.Gen(s);
+    b.SetOutlineTwin(&a);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(0.5f, 5.5f);
+    std::uniform_real_distribution<float> radius(0.1f, 0.9f);
+    std::uniform_int_distribution<int> block(0, 35);
+    DigShape shape;
+    shape.Draws = {};
+    for (int round = 0; round < 120; ++round) {
+        const glm::vec2 from{pos(rng), pos(rng)};
+        shape.DigRadius = radius(rng);
+        shape.SetMoveFlag(DigShape::Capsule);
+        shape.SetPreviousDigPos(from);
+        shape.SetCurrentDigPos(from + glm::vec2(0.3f, 0.1f));
+        shape.BuildVertices(from, from + glm::vec2(0.3f, 0.1f));
+        game::CarveCache cache;
+        std::vector<int> carved;
+        a.ExecuteClip(shape, 1, 1, 5.0f, carved, &cache);
+        b.ExecuteClip(shape, 1, 1, 5.0f, carved, &cache);
+        alone.ExecuteClip(shape, 1, 1, 5.0f, carved);
+        if (round % 5 == 0) {
+            const int index = block(rng);
+            a.Refill(index);
+            b.Refill(index);
+            alone.Refill(index);
+        }
+        std::vector<int> rebuilt;
+        // Either layer may rebuild first.
+        if (round % 2 == 0) {
+            a.RebuildDirty(rebuilt);
+            b.RebuildDirty(rebuilt);
+        } else {
+            b.RebuildDirty(rebuilt);
+            a.RebuildDirty(rebuilt);
+        }
+        alone.RebuildDirty(rebuilt);
+        for (int i = 0; i < alone.BlockCount(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(i));
+            for (const TerrainGeometry* linked : {&a, &b}) {
+                ASSERT_EQ(linked->At(i).Polygons(), alone.At(i).Polygons());
+                for (const auto side : {game::BlockSide::XLower, game::BlockSide::XUpper,
+                                        game::BlockSide::ZLower, game::BlockSide::ZUpper}) {
+                    ASSERT_EQ(linked->At(i).Cover(side), alone.At(i).Cover(side));
+                }
+                ASSERT_EQ(linked->At(i).Mesh().Vertices, alone.At(i).Mesh().Vertices);
+                ASSERT_EQ(linked->At(i).Mesh().Triangles, alone.At(i).Mesh().Triangles);
+            }
+        }
+    }
+}
+
+TEST(TerrainGeometry, OutlineTwinsMustShareTheGridAndUnlinkWhenOneGoesAway) {
+    engine::LogCapture log;
+    TerrainSettings s;
+    TerrainGeometry survivor;
+    survivor.Gen(s);
+    TerrainSettings other = s;
+    other.XCnt = 8;
+    TerrainGeometry wrongGrid;
+    wrongGrid.Gen(other);
+    survivor.SetOutlineTwin(&wrongGrid);
+    EXPECT_TRUE(log.Contains("terrain: layers on different grids share no outline rebuilds"));
+    {
+        TerrainGeometry twin;
+        twin.Gen(s);
+        survivor.SetOutlineTwin(&twin);
+        FixedClip clip(Disc({4.5f, 4.5f}, 0.3f));
+        std::vector<int> carved;
+        twin.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        survivor.ExecuteClip(clip, 1, 1, 5.0f, carved);
+        std::vector<int> rebuilt;
+        twin.RebuildDirty(rebuilt);
+        survivor.RebuildDirty(rebuilt);
+    }
+    // The twin is gone: the survivor carves and rebuilds on its own.
+    FixedClip clip(Disc({4.6f, 4.5f}, 0.3f));
+    std::vector<int> carved;
+    survivor.ExecuteClip(clip, 1, 1, 5.0f, carved);
+    std::vector<int> rebuilt;
+    survivor.RebuildDirty(rebuilt);
+    EXPECT_EQ(rebuilt, std::vector<int>{44});
+}
+
+}  // namespace
