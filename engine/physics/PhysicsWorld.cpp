@@ -5,6 +5,7 @@
 #include "engine/physics/BulletMesh.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -246,6 +247,8 @@ struct PhysicsWorld::Impl {
     };
 
     btDefaultCollisionConfiguration Config;
+    btSphereBoxCollisionAlgorithm::CreateFunc SphereBox;
+    btSphereBoxCollisionAlgorithm::CreateFunc BoxSphere;
     Dispatcher Dispatch{&Config};
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
@@ -275,6 +278,13 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         physics_detail::InstallContactFixup();
+        // Balls against boxes (diggers in the ground's trigger boxes, against trees) would go
+        // through the general convex solver, which costs many times the closed form.
+        BoxSphere.m_swapped = true;
+        Dispatch.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                             &SphereBox);
+        Dispatch.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                             &BoxSphere);
         // Bullet lets a body sleep after two seconds below 0.8 m/s; bodies here settle on flat
         // ground within a few steps, so a shorter wait below a lower speed puts resting ones
         // to sleep sooner without catching one that is still being pushed somewhere.

@@ -157,6 +157,28 @@ TEST(PhysicsWorld, TriggerReportsEnterStayExitAndDoesNotStopTheBody) {
     EXPECT_LT(w.Position(ball).y, -1.0f) << "the ball fell through the trigger";
 }
 
+TEST(PhysicsWorld, BallsRestOnBoxesAndLeaveThemThroughTheNearestFace) {
+    PhysicsWorld w;
+    w.SetGravity({0, 0, 0});
+    AddBox(w, {0, 0, 0}, {1, 1, 1}, 0, 1);
+    // Centre inside the block, nearest to its +x face: pushed out that way, not up or down.
+    BodyId inside = AddSphere(w, {0.8f, 0.1f, 0}, 0.25f, 1, 2);
+    StepN(w, 40);
+    EXPECT_GT(w.Position(inside).x, 1.2f);
+    EXPECT_NEAR(w.Position(inside).y, 0.1f, 0.05f);
+    EXPECT_NEAR(w.Position(inside).z, 0.0f, 0.05f);
+
+    // Resting on top under gravity: one radius above the face, normal straight up.
+    PhysicsWorld g;
+    BodyId ground = AddBox(g, {0, -0.5f, 0}, {5, 0.5f, 5}, 0, 10);
+    BodyId ball = AddSphere(g, {0.3f, 1, -0.2f}, 0.25f, 1, 20);
+    StepN(g, 100);
+    EXPECT_NEAR(g.Position(ball).y, 0.25f, 0.02f);
+    const auto ev = EventsOf(g, ground, ball);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_LT(ev[0].Normal.y, -0.99f) << "from the ball (B) toward the ground (A)";
+}
+
 TEST(PhysicsWorld, KinematicBodyMovedIntoStaticTriggerIsReported) {
     PhysicsWorld w;
     BodyDesc t;
