@@ -15,6 +15,9 @@ namespace engine {
 namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
+// The newest system: bodies ask for their system many times per step, and the type check
+// behind a cast costs more than the step's own work for them.
+PhysicsSystem* g_newest = nullptr;
 
 CollisionKind KindOf(const ContactEvent& e) {
     switch (e.Phase) {
@@ -35,9 +38,13 @@ PhysicsSystem::PhysicsSystem(Engine& engine) : _engine(&engine), _serial(g_nextS
         Log().warn("physics: a second physics system replaces the engine's first one");
     }
     engine.SetPhysics(this);
+    g_newest = this;
 }
 
 PhysicsSystem::~PhysicsSystem() {
+    if (g_newest == this) {
+        g_newest = nullptr;
+    }
     // Colliders that outlive the system find no physics and keep no body.
     if (Engine::Current() == _engine && _engine->Physics() == this) {
         _engine->SetPhysics(nullptr);
@@ -46,14 +53,21 @@ PhysicsSystem::~PhysicsSystem() {
 
 PhysicsSystem* PhysicsSystem::Current() {
     Engine* e = Engine::Current();
-    return e != nullptr ? dynamic_cast<PhysicsSystem*>(e->Physics()) : nullptr;
+    if (e == nullptr || e->Physics() == nullptr) {
+        return nullptr;
+    }
+    if (g_newest != nullptr && e->Physics() == static_cast<PhysicsHook*>(g_newest)) {
+        return g_newest;
+    }
+    return dynamic_cast<PhysicsSystem*>(e->Physics());
 }
 
 Collider* PhysicsSystem::ColliderOf(BodyId body) const {
     if (!_world.IsValid(body) || body.Index >= _colliderOfBody.size()) {
         return nullptr;
     }
-    return dynamic_cast<Collider*>(ResolveComponent(_colliderOfBody[body.Index]));
+    // Only colliders are filed there, and the id's generation proves it is still that one.
+    return static_cast<Collider*>(ResolveComponent(_colliderOfBody[body.Index]));
 }
 
 void PhysicsSystem::Attach(Collider& c) {
@@ -128,7 +142,7 @@ void PhysicsSystem::Detach(Collider& c) {
 void PhysicsSystem::Step(float dt) {
     // Moving colliders whose objects were moved by hand since the last step jump there.
     std::erase_if(_moving, [](ComponentId id) {
-        auto* c = dynamic_cast<Collider*>(ResolveComponent(id));
+        auto* c = static_cast<Collider*>(ResolveComponent(id));  // only colliders are listed
         return c == nullptr || !c->_moving || !c->Body();
     });
     for (ComponentId id : _moving) {

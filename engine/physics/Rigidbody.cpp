@@ -19,7 +19,8 @@ PhysicsWorld* WorldOf(BodyId body) {
 }  // namespace
 
 Collider* Rigidbody::AttachedCollider() const {
-    auto* c = dynamic_cast<Collider*>(ResolveComponent(_collider));
+    // _collider only ever names a collider; a stale id resolves to nothing.
+    auto* c = static_cast<Collider*>(ResolveComponent(_collider));
     return (c != nullptr && c->_drivenByRigidbody && c->HasBody()) ? c : nullptr;
 }
 
