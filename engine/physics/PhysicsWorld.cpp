@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMesh.h"
+#include "engine/physics/SphereMeshCollision.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
@@ -249,6 +250,8 @@ struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration Config;
     btSphereBoxCollisionAlgorithm::CreateFunc SphereBox;
     btSphereBoxCollisionAlgorithm::CreateFunc BoxSphere;
+    physics_detail::SphereMeshAlgorithm::CreateFunc SphereMesh;
+    physics_detail::SphereMeshAlgorithm::CreateFunc MeshSphere;
     Dispatcher Dispatch{&Config};
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
@@ -285,6 +288,13 @@ struct PhysicsWorld::Impl {
                                              &SphereBox);
         Dispatch.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
                                              &BoxSphere);
+        // Balls on the ground's meshes: the same ball-triangle test without an algorithm made
+        // and freed for every triangle.
+        MeshSphere.m_swapped = true;
+        Dispatch.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                             &SphereMesh);
+        Dispatch.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                             &MeshSphere);
         // Bullet lets a body sleep after two seconds below 0.8 m/s; bodies here settle on flat
         // ground within a few steps, so a shorter wait below a lower speed puts resting ones
         // to sleep sooner without catching one that is still being pushed somewhere.
