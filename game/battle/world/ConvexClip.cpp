@@ -108,31 +108,28 @@ bool ConvexClip::Prepare(const Polygon& counterClockwise) {
 }
 
 void ConvexClip::TrimToRows(const ClipperLib::IntRect& groundBox, Polygon& out) const {
-    out.assign(_points.begin(), _points.end());
-    for (const bool above : {true, false}) {
-        auto beyond = [&](const IntPoint& p) {
-            return above ? p.Y < groundBox.top : p.Y > groundBox.bottom;
-        };
-        // A corner goes when it and both its neighbours lie beyond: its chord does too. Each
-        // pass looks at the neighbours as they were, so the chords join corners that stay.
-        const size_t n = out.size();
-        size_t kept = 0;
-        _trimDrop.assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            _trimDrop[i] =
-                beyond(out[i]) && beyond(out[(i + n - 1) % n]) && beyond(out[(i + 1) % n]);
-            kept += _trimDrop[i] ? 0 : 1;
+    // 1 above the rows, 2 below, 0 within.
+    auto side = [&](const IntPoint& p) {
+        return p.Y < groundBox.top ? 1 : (p.Y > groundBox.bottom ? 2 : 0);
+    };
+    // A corner goes when it and both its neighbours lie beyond on the same side: its chord
+    // does too. Neighbours are looked at as they were, so the chords join corners that stay;
+    // a run above and a run below never share a corner, so one pass serves both.
+    const size_t n = _points.size();
+    out.clear();
+    int prev = side(_points[n - 1]);
+    int here = side(_points[0]);
+    const int first = here;
+    for (size_t i = 0; i < n; ++i) {
+        const int next = i + 1 < n ? side(_points[i + 1]) : first;
+        if (here == 0 || prev != here || next != here) {
+            out.push_back(_points[i]);
         }
-        if (kept < 3 || kept == n) {
-            continue;
-        }
-        size_t w = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (!_trimDrop[i]) {
-                out[w++] = out[i];
-            }
-        }
-        out.resize(w);
+        prev = here;
+        here = next;
+    }
+    if (out.size() < 3) {
+        out.assign(_points.begin(), _points.end());
     }
 }
 

@@ -48,7 +48,6 @@ private:
     ClipperLib::IntRect _box{0, 0, 0, 0};
     IntPoint _inner3;  // three times a point strictly inside the shape
     bool _ready = false;
-    mutable std::vector<char> _trimDrop;  // scratch of TrimToRows
 };
 
 }  // namespace game

@@ -178,7 +178,14 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
     if (area2 < 0) {
         std::reverse(_clip.begin(), _clip.end());
     }
-    const ConvexClip* convex = _convex.Prepare(_clip) ? &_convex : nullptr;
+    // Prepared when a block first needs it: a layer replaying its twin's carve never does.
+    int convexState = -1;
+    auto convex = [&]() -> const ConvexClip* {
+        if (convexState < 0) {
+            convexState = _convex.Prepare(_clip) ? 1 : 0;
+        }
+        return convexState == 1 ? &_convex : nullptr;
+    };
     ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (const IntPoint& p : _clip) {
         box.left = std::min(box.left, p.X);
@@ -226,12 +233,12 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
                 // The outline replaced by the carve moves into the entry: no copies.
                 CarveCache::Entry& e = cache->Entries.emplace_back();
                 e.Index = index;
-                e.Changed = block.Carve(_clip, box, _clipper, convex, &e.Before) ==
+                e.Changed = block.Carve(_clip, box, _clipper, convex(), &e.Before) ==
                             BlockGeometry::CarveOutcome::Changed;
                 if (e.Changed) {
                     MarkDirty(index);
                 }
-            } else if (block.Carve(_clip, box, _clipper, convex) ==
+            } else if (block.Carve(_clip, box, _clipper, convex()) ==
                        BlockGeometry::CarveOutcome::Changed) {
                 MarkDirty(index);
             }
