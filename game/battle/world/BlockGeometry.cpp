@@ -173,7 +173,7 @@ int BlockGeometry::RebuildOutline() {
     _chainCount = 0;
     if (_polygons.size() == 1) {
         // The common case: one outline, thinned where it lies, buffers reused.
-        if (!_simplify.ExecuteInPlace(_polygons[0], _chains, _chainCount)) {
+        if (!_simplify.ThinInPlace(_polygons[0])) {
             _polygons.clear();
         }
     } else if (!_polygons.empty()) {
@@ -182,10 +182,9 @@ int BlockGeometry::RebuildOutline() {
         // Several outlines (islands, holes): thinning one must not make it cross another, or
         // the top face would cover a hole's edge. Such an outline keeps its carved shape.
         std::vector<const Polygon*> sources;
-        std::vector<EdgeChain> scratch;
         for (const Polygon& poly : _polygons) {
-            Polygon out = _simplify.Execute(poly, scratch);
-            if (!out.empty()) {
+            Polygon out = poly;
+            if (_simplify.ThinInPlace(out)) {
                 kept.push_back(std::move(out));
                 sources.push_back(&poly);
             }
@@ -218,10 +217,11 @@ int BlockGeometry::RebuildOutline() {
             }
             return true;
         });
-        for (const Polygon& poly : kept) {
-            _simplify.AppendChains(poly, _chains, _chainCount);
-        }
         _polygons = std::move(kept);
+    }
+    _chainsStale = true;
+    if (!_deferChains) {
+        BuildChains();
     }
     UpdateBoundsBox();
 
@@ -261,6 +261,15 @@ int BlockGeometry::RebuildOutline() {
     return changed;
 }
 
+void BlockGeometry::BuildChains() {
+    // Slots are reused, so chain buffers survive between rebuilds.
+    _chainCount = 0;
+    for (const Polygon& poly : _polygons) {
+        _simplify.AppendChains(poly, _chains, _chainCount);
+    }
+    _chainsStale = false;
+}
+
 int BlockGeometry::TakeOutline(const BlockGeometry& twin) {
     if (_keepRebuildInput) {
         _rebuildInput = _polygons;
@@ -268,13 +277,19 @@ int BlockGeometry::TakeOutline(const BlockGeometry& twin) {
     // Copy-assignments reuse this block's buffers.
     _polygons = twin._polygons;
     _box = twin._box;
-    if (_chains.size() < twin._chainCount) {
-        _chains.resize(twin._chainCount);
+    if (_deferChains || twin._chainsStale) {
+        _chainCount = 0;
+        _chainsStale = true;
+    } else {
+        if (_chains.size() < twin._chainCount) {
+            _chains.resize(twin._chainCount);
+        }
+        for (size_t c = 0; c < twin._chainCount; ++c) {
+            _chains[c] = twin._chains[c];
+        }
+        _chainCount = twin._chainCount;
+        _chainsStale = false;
     }
-    for (size_t c = 0; c < twin._chainCount; ++c) {
-        _chains[c] = twin._chains[c];
-    }
-    _chainCount = twin._chainCount;
     int changed = 0;
     for (int s = 0; s < 4; ++s) {
         if (twin._cover[s] != _cover[s]) {
@@ -428,6 +443,9 @@ void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbour
     _mesh.TopIndexCount = static_cast<int>(_topTriangles.size());
     _mesh.WallCount = 0;
 
+    if (_chainsStale) {
+        BuildChains();
+    }
     for (size_t c = 0; c < _chainCount; ++c) {
         const EdgeChain& chain = _chains[c];
         for (size_t k = 0; k + 1 < chain.size(); ++k) {

@@ -98,6 +98,9 @@ public:
     }
     // Whether phase 1 keeps the outline it started from, for a twin layer to compare against.
     void KeepRebuildInput(bool keep) { _keepRebuildInput = keep; }
+    // Whether phase 1 leaves the wall chains to phase 2, for blocks whose mesh is built only
+    // when read: the chains follow from the thinned outline alone.
+    void DeferWallChains(bool defer) { _deferChains = defer; }
     // Rebuild, phase 2: top face (when the outline changed) and walls. `neighbours[s]` is the
     // cover of the facing side of the neighbour across side s, or null off the grid.
     void RebuildMesh(const std::array<const SideCover*, 4>& neighbours);
@@ -125,6 +128,7 @@ public:
 
 private:
     void UpdateBoundsBox();
+    void BuildChains();
     void BuildTop();
     void AddWall(glm::vec2 p, glm::vec2 q);
 
@@ -154,6 +158,8 @@ private:
     bool _topDirty = false;
     bool _isWaitingFill = false;
     bool _keepRebuildInput = false;
+    bool _deferChains = false;
+    bool _chainsStale = false;  // _chains do not yet describe _polygons
     PolygonList _rebuildInput;  // the outline the last phase 1 started from, when kept
 };
 

@@ -245,6 +245,14 @@ void Simplify::AppendChains(const Polygon& outline, std::vector<EdgeChain>& outE
 }
 
 bool Simplify::ExecuteInPlace(Polygon& poly, std::vector<EdgeChain>& outEdges, size_t& used) const {
+    if (!ThinInPlace(poly)) {
+        return false;
+    }
+    AppendChains(poly, outEdges, used);
+    return true;
+}
+
+bool Simplify::ThinInPlace(Polygon& poly) const {
     const int n = static_cast<int>(poly.size());
     if (IsSliver(poly)) {
         return false;
@@ -272,7 +280,6 @@ bool Simplify::ExecuteInPlace(Polygon& poly, std::vector<EdgeChain>& outEdges, s
             poly.swap(result);
         }
     }
-    AppendChains(poly, outEdges, used);
     return true;
 }
 

@@ -43,6 +43,8 @@ public:
     // Thins `poly` in place and writes its chains into outEdges[used...], reusing slots;
     // false (nothing written) when the outline is degenerate and must be dropped.
     bool ExecuteInPlace(Polygon& poly, std::vector<EdgeChain>& outEdges, size_t& used) const;
+    // The same thinning without the chains (AppendChains gives them later, alike).
+    bool ThinInPlace(Polygon& poly) const;
 
     // Appends the wall chains of an already thinned outline.
     void AppendChains(const Polygon& outline, std::vector<EdgeChain>& outEdges) const;

@@ -77,6 +77,7 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
     }
     for (BlockGeometry& block : _blocks) {
         block.KeepRebuildInput(_twin != nullptr);
+        block.DeferWallChains(_settings.MeshOnDemand);
     }
     std::vector<int> built;
     RebuildDirty(built);

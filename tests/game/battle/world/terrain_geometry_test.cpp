@@ -657,7 +657,7 @@ TEST(TerrainGeometry, SideWallsChangeOnlyWhereTheBlockHasGroundOnTheSide) {
 namespace {
 
 // Two linked layers carved and refilled together thin each outline once between them; what
-// either holds is what a layer of its own would hold.
+// either holds is what a layer of its own would hold, also when one builds meshes on demand.
 TEST(TerrainGeometry, LinkedLayersShareOutlineRebuildsWithoutChangingThem) {
     TerrainSettings s;
     s.XCnt = 6;
@@ -667,8 +667,9 @@ TEST(TerrainGeometry, LinkedLayersShareOutlineRebuildsWithoutChangingThem) {
     TerrainGeometry b;
     TerrainGeometry alone;
     a.Gen(s);
-    b.Gen(s);
     alone.Gen(s);
+    s.MeshOnDemand = true;
+    b.Gen(s);
     b.SetOutlineTwin(&a);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> pos(0.5f, 5.5f);
@@ -706,14 +707,14 @@ TEST(TerrainGeometry, LinkedLayersShareOutlineRebuildsWithoutChangingThem) {
         alone.RebuildDirty(rebuilt);
         for (int i = 0; i < alone.BlockCount(); ++i) {
             SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(i));
-            for (const TerrainGeometry* linked : {&a, &b}) {
+            for (TerrainGeometry* linked : {&a, &b}) {
                 ASSERT_EQ(linked->At(i).Polygons(), alone.At(i).Polygons());
                 for (const auto side : {game::BlockSide::XLower, game::BlockSide::XUpper,
                                         game::BlockSide::ZLower, game::BlockSide::ZUpper}) {
                     ASSERT_EQ(linked->At(i).Cover(side), alone.At(i).Cover(side));
                 }
-                ASSERT_EQ(linked->At(i).Mesh().Vertices, alone.At(i).Mesh().Vertices);
-                ASSERT_EQ(linked->At(i).Mesh().Triangles, alone.At(i).Mesh().Triangles);
+                ASSERT_EQ(linked->Mesh(i).Vertices, alone.At(i).Mesh().Vertices);
+                ASSERT_EQ(linked->Mesh(i).Triangles, alone.At(i).Mesh().Triangles);
             }
         }
     }
