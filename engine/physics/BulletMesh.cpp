@@ -71,26 +71,28 @@ class RebuildableMesh::TreeShape : public btBvhTriangleMeshShape {
 public:
     TreeShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, false, false) {}
 
-    void SetTriangles(const std::vector<float>& v, const std::vector<int>& idx, const btVector3& lo,
-                      const btVector3& hi) {
+    void Clear() {
+        _corners.resize(0);
+        _boxes.resize(0);
+    }
+
+    void Add(const btVector3& a, const btVector3& b, const btVector3& c) {
+        _corners.push_back(a);
+        _corners.push_back(b);
+        _corners.push_back(c);
+        btVector3 lo = a, hi = a;
+        lo.setMin(b);
+        lo.setMin(c);
+        hi.setMax(b);
+        hi.setMax(c);
+        _boxes.push_back(lo);
+        _boxes.push_back(hi);
+    }
+
+    void SetBounds(const btVector3& lo, const btVector3& hi) {
         const btVector3 margin(getMargin(), getMargin(), getMargin());
         m_localAabbMin = lo - margin;
         m_localAabbMax = hi + margin;
-        const size_t n = idx.size() / 3;
-        _corners.resize(n * 3);
-        _boxes.resize(n * 2);
-        for (size_t t = 0; t < n; ++t) {
-            btVector3 tmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), tmax = -tmin;
-            for (int k = 0; k < 3; ++k) {
-                const int i = idx[3 * t + k];
-                const btVector3 p(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-                _corners[3 * t + k] = p;
-                tmin.setMin(p);
-                tmax.setMax(p);
-            }
-            _boxes[2 * t] = tmin;
-            _boxes[2 * t + 1] = tmax;
-        }
     }
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
@@ -145,47 +147,42 @@ RebuildableMesh::~RebuildableMesh() = default;
 
 int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
                              std::span<const uint32_t> indices) {
-    _vertices.clear();
-    _vertices.reserve(vertices.size() * 3);
-    for (const glm::vec3& v : vertices) {
-        _vertices.push_back(v.x);
-        _vertices.push_back(v.y);
-        _vertices.push_back(v.z);
+    if (!_shape) {
+        _shape = std::make_unique<TreeShape>(&_array);
     }
-    _indices.clear();
-    _indices.reserve(indices.size());
+    _shape->Clear();
     int dropped = 0;
+    int kept = 0;
     double groundArea2 = 0;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi = -lo;
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         const glm::vec3& a = vertices[indices[t]];
         const glm::vec3& b = vertices[indices[t + 1]];
         const glm::vec3& c = vertices[indices[t + 2]];
         const glm::vec3 n = glm::cross(b - a, c - a);
-        // Zero-area triangles give undefined normals and non-finite ones poison the tree.
+        // Zero-area triangles give undefined normals and non-finite ones poison the queries.
         if (!Finite(a) || !Finite(b) || !Finite(c) || !(glm::dot(n, n) > 1e-14f)) {
             ++dropped;
             continue;
         }
         groundArea2 += std::fabs(n.y);
-        _indices.push_back(static_cast<int>(indices[t]));
-        _indices.push_back(static_cast<int>(indices[t + 1]));
-        _indices.push_back(static_cast<int>(indices[t + 2]));
+        const btVector3 ba(a.x, a.y, a.z), bb(b.x, b.y, b.z), bc(c.x, c.y, c.z);
+        _shape->Add(ba, bb, bc);
+        for (const btVector3* p : {&ba, &bb, &bc}) {
+            lo.setMin(*p);
+            hi.setMax(*p);
+        }
+        ++kept;
     }
     if (dropped > 0) {
         Log().debug("physics: dropped {} degenerate triangle(s) of a mesh collider", dropped);
     }
-    _triangleCount = static_cast<int>(_indices.size() / 3);
+    _triangleCount = kept;
     _groundArea = static_cast<float>(groundArea2 / 2);
     if (_triangleCount == 0) {
         _hasBounds = false;
         return 0;
-    }
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    btVector3 hi = -lo;
-    for (int i : _indices) {
-        const btVector3 v(_vertices[3 * i], _vertices[3 * i + 1], _vertices[3 * i + 2]);
-        lo.setMin(v);
-        hi.setMax(v);
     }
     // The box only grows while the mesh has triangles: carved ground keeps the box it had,
     // so its broadphase entry stays put instead of being re-filed on every carve and refill.
@@ -196,20 +193,9 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     _boundsLo = lo;
     _boundsHi = hi;
     _hasBounds = true;
-
-    // Buffers may have moved when they grew: point the mesh part at them again.
-    btIndexedMesh& part = _array.getIndexedMeshArray()[0];
-    part.m_numTriangles = _triangleCount;
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(_indices.data());
-    part.m_numVertices = static_cast<int>(vertices.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(_vertices.data());
-
-    if (!_shape) {
-        _shape = std::make_unique<TreeShape>(&_array);
-    }
-    // The local box must be the new mesh's: with a stale box the broadphase misses bodies over
-    // the new triangles and they fall through.
-    _shape->SetTriangles(_vertices, _indices, lo, hi);
+    // The local box must cover the new triangles: with a stale box the broadphase misses
+    // bodies over them and they fall through.
+    _shape->SetBounds(lo, hi);
     return _triangleCount;
 }
 

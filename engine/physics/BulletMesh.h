@@ -38,8 +38,8 @@ public:
 private:
     class TreeShape;
 
-    std::vector<float> _vertices;  // x, y, z triples
-    std::vector<int> _indices;
+    // The shape answers every query from its own triangle list; Bullet's mesh interface is
+    // only there because the shape type needs one, and stays empty.
     btTriangleIndexVertexArray _array;
     std::unique_ptr<TreeShape> _shape;
     int _triangleCount = 0;
