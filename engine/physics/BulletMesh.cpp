@@ -25,6 +25,8 @@ bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+}  // namespace
+
 // The point of triangle abc nearest to p (regions of the triangle's Voronoi diagram).
 btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
                             const btVector3& c) {
@@ -58,8 +60,6 @@ btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVect
     const btScalar denom = 1 / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
-
-}  // namespace
 
 // Block meshes hold a few dozen to a few hundred triangles and are rebuilt far more often
 // than they are queried: building Bullet's tree costs more than visiting every triangle's box

@@ -48,6 +48,10 @@ private:
     bool _hasBounds = false;
 };
 
+// The point of triangle abc nearest to p.
+btVector3 ClosestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                            const btVector3& c);
+
 // Installs the global contact-added callback once. Mesh bodies opt in with
 // CF_CUSTOM_MATERIAL_CALLBACK.
 void InstallContactFixup();

@@ -1,6 +1,8 @@
 // Ball-versus-triangle-mesh contacts, tested triangle by triangle in place.
 #include "engine/physics/SphereMeshCollision.h"
 
+#include "engine/physics/BulletMesh.h"
+
 #include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -11,12 +13,19 @@ namespace engine::physics_detail {
 
 namespace {
 
+// Keeps the reach test on the safe side of the detector's own float comparisons.
+constexpr btScalar kReachSlack = 1e-4f;
+
 class TriangleTester : public btTriangleCallback {
 public:
-    TriangleTester(btSphereShape& sphere, const btCollisionObjectWrapper& sphereWrap,
+    TriangleTester(btSphereShape& sphere, const btVector3& centre,
+                   const btCollisionObjectWrapper& sphereWrap,
                    const btCollisionObjectWrapper& meshWrap, btScalar triangleMargin,
                    btScalar threshold, btManifoldResult& result)
         : _sphere(sphere),
+          _centre(centre),
+          _reachSquared((sphere.getRadius() + threshold + kReachSlack) *
+                        (sphere.getRadius() + threshold + kReachSlack)),
           _sphereWrap(sphereWrap),
           _meshWrap(meshWrap),
           _triangleMargin(triangleMargin),
@@ -24,6 +33,12 @@ public:
           _result(result) {}
 
     void processTriangle(btVector3* corners, int partId, int triangleIndex) override {
+        // Triangles beyond the ball's reach give the detector nothing to report; most in the
+        // ball's box are, and setting the detector up costs more than this test.
+        if ((ClosestOnTriangle(_centre, corners[0], corners[1], corners[2]) - _centre).length2() >
+            _reachSquared) {
+            return;
+        }
         btTriangleShape triangle(corners[0], corners[1], corners[2]);
         triangle.setMargin(_triangleMargin);
         btCollisionObjectWrapper triangleWrap(&_meshWrap, &triangle, _meshWrap.getCollisionObject(),
@@ -56,6 +71,8 @@ public:
 
 private:
     btSphereShape& _sphere;
+    btVector3 _centre;  // the ball's centre in the mesh's frame
+    btScalar _reachSquared;
     const btCollisionObjectWrapper& _sphereWrap;
     const btCollisionObjectWrapper& _meshWrap;
     btScalar _triangleMargin;
@@ -104,7 +121,8 @@ void SphereMeshAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     const btScalar reach =
         sphere->getRadius() + triangleMargin + result->m_closestPointDistanceThreshold;
     const btVector3 extent(reach, reach, reach);
-    TriangleTester tester(*sphere, *sphereWrap, *meshWrap, triangleMargin, threshold, *result);
+    TriangleTester tester(*sphere, centre, *sphereWrap, *meshWrap, triangleMargin, threshold,
+                          *result);
     mesh->processAllTriangles(&tester, centre - extent, centre + extent);
     result->refreshContactPoints();
 }
