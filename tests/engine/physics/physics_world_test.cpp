@@ -70,6 +70,24 @@ BodyId AddSphere(PhysicsWorld& w, glm::vec3 pos, float r, float mass, uint64_t u
     return w.CreateBody(d);
 }
 
+// A wide static floor whose top face is at y = top.
+void AddFloor(PhysicsWorld& w, float top) {
+    BodyDesc floor;
+    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
+    floor.Position = {0, top - 0.5f, 0};
+    w.CreateBody(floor);
+}
+
+// A digger-like body: an upright capsule standing on its origin that cannot tip over.
+BodyId AddUprightCapsule(PhysicsWorld& w, glm::vec3 feet, float radius, float height) {
+    BodyDesc d;
+    d.Shape = ShapeDesc::Capsule(radius, height, {0, height / 2, 0});
+    d.Mass = 1;
+    d.Constraints = FreezeRotation;
+    d.Position = feet;
+    return w.CreateBody(d);
+}
+
 void StepN(PhysicsWorld& w, int steps) {
     for (int i = 0; i < steps; ++i) {
         w.Step(kDt);
@@ -434,10 +452,7 @@ TEST(PhysicsWorld, BodyInAHoleIsHeldByItsWalls) {
     AddMesh(w, Square(1, 0, 1, {3}));
     AddMesh(w, Square(0, -1, 1, {2}));
     AddMesh(w, Square(0, 1, 1, {0}));
-    BodyDesc floor;
-    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
-    floor.Position = {0, -1.5f, 0};
-    w.CreateBody(floor);
+    AddFloor(w, -1.0f);
     BodyId ball = AddSphere(w, {0.5f, -0.7f, 0.5f}, 0.3f, 1);
     StepN(w, 30);
     for (int i = 0; i < 60; ++i) {
@@ -458,16 +473,8 @@ TEST(PhysicsWorld, GroundThatAppearsThroughABodyLiftsItOnTop) {
     for (const int settleSteps : {30, 300}) {
         SCOPED_TRACE(settleSteps);
         PhysicsWorld w;
-        BodyDesc floor;
-        floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
-        floor.Position = {0, -1.5f, 0};
-        w.CreateBody(floor);
-        BodyDesc d;
-        d.Shape = ShapeDesc::Capsule(0.3f, 1.2f, {0, 0.6f, 0});
-        d.Mass = 1;
-        d.Constraints = FreezeRotation;
-        d.Position = {0.5f, -1.0f, 0.5f};
-        BodyId digger = w.CreateBody(d);
+        AddFloor(w, -1.0f);
+        BodyId digger = AddUprightCapsule(w, {0.5f, -1.0f, 0.5f}, 0.3f, 1.2f);
         BodyId ground = AddMesh(w, Square(5, 5, 1));  // elsewhere for now
         StepN(w, settleSteps);
         ASSERT_NEAR(w.Position(digger).y, -1.0f, 0.02f);
@@ -586,16 +593,8 @@ TEST(PhysicsWorld, TallBodyInAHolePushingOnItsWallDoesNotClimbOut) {
     AddMesh(w, Square(1, 0, 1, {3}));
     AddMesh(w, Square(0, -1, 1, {2}));
     AddMesh(w, Square(0, 1, 1, {0}));
-    BodyDesc floor;
-    floor.Shape = ShapeDesc::Box({5, 0.5f, 5});
-    floor.Position = {0, -1.1f, 0};
-    w.CreateBody(floor);
-    BodyDesc d;
-    d.Shape = ShapeDesc::Capsule(0.3f, 1.0f, {0, 0.5f, 0});
-    d.Mass = 1;
-    d.Constraints = FreezeRotation;
-    d.Position = {0.5f, -0.6f, 0.5f};
-    BodyId digger = w.CreateBody(d);
+    AddFloor(w, -0.6f);
+    BodyId digger = AddUprightCapsule(w, {0.5f, -0.6f, 0.5f}, 0.3f, 1.0f);
     StepN(w, 20);
     for (int i = 0; i < 100; ++i) {
         glm::vec3 v = w.LinearVelocity(digger);
