@@ -135,22 +135,6 @@ public:
     }
 };
 
-// Broadphase pairs: everything except two static bodies. The dispatcher decides the rest each
-// step, so switching a body between kinematic and dynamic needs no pair rebuild.
-class PairFilter : public btOverlapFilterCallback {
-public:
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        const auto* ba = static_cast<const Body*>(a->getUserPointer());
-        const auto* bb = static_cast<const Body*>(b->getUserPointer());
-        if (ba && bb) {
-            return !(ba->IsStatic() && bb->IsStatic());
-        }
-        return true;  // query probes
-    }
-};
-
 // The dynamics world without its walks over every collision object: thousands of ground
 // blocks never move, so only bodies that can move get their boxes refreshed and their
 // kinematic state saved. Static boxes are refreshed by PhysicsWorld when their shape changes.
@@ -255,7 +239,6 @@ struct PhysicsWorld::Impl {
     Dispatcher Dispatch{&Config};
     btDbvtBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
-    PairFilter Filter;
     std::unique_ptr<MovingBodiesWorld> World;
     glm::vec3 GravityValue{0.0f, -9.81f, 0.0f};
 
@@ -300,7 +283,6 @@ struct PhysicsWorld::Impl {
         // to sleep sooner without catching one that is still being pushed somewhere.
         gDeactivationTime = kSecondsBeforeSleep;
         World = std::make_unique<MovingBodiesWorld>(&Dispatch, &Broadphase, &Solver, &Config);
-        World->getPairCache()->setOverlapFilterCallback(&Filter);
         World->setGravity(ToBt(GravityValue));
         // Thousands of ground blocks never move; their boxes are refreshed when they change.
         World->setForceUpdateAllAabbs(false);
@@ -400,7 +382,14 @@ struct PhysicsWorld::Impl {
             rb->setCompanionId(-2);
         }
         if (shape) {
-            World->addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            // Broadphase pairs: everything except two static bodies, told apart by the proxies'
+            // filter bits alone. The dispatcher decides the rest each step.
+            const int group =
+                b.IsStatic() ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter;
+            const int mask = b.IsStatic()
+                                 ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter
+                                 : btBroadphaseProxy::AllFilter;
+            World->addRigidBody(rb, group, mask);
             b.InWorld = true;
             // Dynamic bodies at rest fall asleep and leave the narrowphase; moves, forces,
             // changed ground and awake neighbours wake them. Kinematic bodies stay awake, or
