@@ -105,7 +105,8 @@ struct Body {
     }
     // Where the caller's origin is, given the Bullet transform.
     glm::vec3 OriginOf(const btTransform& t) const {
-        return ToGlm(t.getOrigin() - quatRotate(t.getRotation(), Offset()));
+        // The basis turns the offset directly; no quaternion needs deriving from it.
+        return ToGlm(t.getOrigin() - t.getBasis() * Offset());
     }
     // The Bullet transform that puts the caller's origin at `origin`.
     btTransform Placed(const btVector3& origin, const btQuaternion& rotation) const {
