@@ -195,6 +195,9 @@ void PhysicsSystem::DispatchEvents() {
         if (a == nullptr || b == nullptr) {
             continue;
         }
+        if (!a->GetGameObject().WantsCollision(kind) && !b->GetGameObject().WantsCollision(kind)) {
+            continue;
+        }
         CollisionInfo toA;
         toA.Other = b->GetGameObject().Id();
         toA.OtherCollider = b->Id();

@@ -43,10 +43,16 @@ public:
     virtual void OnDestroy() {}
 
     virtual void OnCollisionEnter(const CollisionInfo& /*info*/) {}
-    virtual void OnCollisionStay(const CollisionInfo& /*info*/) {}
+    // Stay callbacks come every step for every touching pair; the base versions note that the
+    // type has no use for them, so they are not delivered to it again.
+    virtual void OnCollisionStay(const CollisionInfo& /*info*/) {
+        _unusedPhases |= kCollisionStayCallback;
+    }
     virtual void OnCollisionExit(const CollisionInfo& /*info*/) {}
     virtual void OnTriggerEnter(const CollisionInfo& /*info*/) {}
-    virtual void OnTriggerStay(const CollisionInfo& /*info*/) {}
+    virtual void OnTriggerStay(const CollisionInfo& /*info*/) {
+        _unusedPhases |= kTriggerStayCallback;
+    }
     virtual void OnTriggerExit(const CollisionInfo& /*info*/) {}
 
     // Application notifications raised by the program (window focus, minimise, quit).
@@ -61,6 +67,8 @@ private:
     static constexpr unsigned char kFixedUpdatePhase = 1;
     static constexpr unsigned char kUpdatePhase = 2;
     static constexpr unsigned char kLateUpdatePhase = 4;
+    static constexpr unsigned char kCollisionStayCallback = 8;
+    static constexpr unsigned char kTriggerStayCallback = 16;
 
     GameObject* _owner = nullptr;
     ComponentId _id{};
@@ -68,7 +76,7 @@ private:
     bool _started = false;
     bool _enableCalled = false;  // OnEnable ran without a matching OnDisable
     bool _destroying = false;
-    unsigned char _unusedPhases = 0;  // per-frame phases this type does not override
+    unsigned char _unusedPhases = 0;  // per-frame phases and stay callbacks it does not override
 };
 
 }  // namespace engine

@@ -73,10 +73,35 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Engine::Get().RegisterComponent(c);
 }
 
+unsigned char GameObject::UnusedBitOf(CollisionKind kind) {
+    switch (kind) {
+        case CollisionKind::CollisionStay:
+            return Component::kCollisionStayCallback;
+        case CollisionKind::TriggerStay:
+            return Component::kTriggerStayCallback;
+        default:
+            return 0;
+    }
+}
+
+bool GameObject::WantsCollision(CollisionKind kind) const {
+    const unsigned char bit = UnusedBitOf(kind);
+    if (bit == 0) {
+        return true;
+    }
+    for (const auto& c : _components) {
+        if ((c->_unusedPhases & bit) == 0 && !c->IsDestroying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void GameObject::SendCollision(CollisionKind kind, const CollisionInfo& info) {
+    const unsigned char unusedBit = UnusedBitOf(kind);
     for (std::size_t i = 0; i < _components.size(); ++i) {
         Component* c = _components[i].get();
-        if (!c->IsActiveAndEnabled() || c->IsDestroying()) {
+        if ((c->_unusedPhases & unusedBit) != 0 || !c->IsActiveAndEnabled() || c->IsDestroying()) {
             continue;
         }
         try {

@@ -122,8 +122,13 @@ public:
 
     // Delivers a physics callback to every active, enabled component of this object.
     void SendCollision(CollisionKind kind, const CollisionInfo& info);
+    // False when no live component here has a use for this kind of callback (stay callbacks
+    // that are not overridden); the physics then skips building the delivery.
+    bool WantsCollision(CollisionKind kind) const;
 
 private:
+    // The component flag that marks this kind of callback unused (0: always delivered).
+    static unsigned char UnusedBitOf(CollisionKind kind);
     friend class Engine;
     friend class Transform;
     explicit GameObject(std::string name);

@@ -97,6 +97,24 @@ TEST_F(PhysicsScene, FallingBodyMovesItsTransformAndBothSidesHearTheContactOnce)
     EXPECT_GT(hits_[1].Normal.y, 0.9f);
 }
 
+struct StayCounter : Component {
+    int Stays = 0;
+    void OnCollisionStay(const CollisionInfo&) override { ++Stays; }
+};
+
+TEST_F(PhysicsScene, StayCallbacksReachOnlyComponentsThatTakeThem) {
+    GameObject* ground = Ground();
+    GameObject* crate = Crate("Crate", {0, 0.5f, 0});
+    engine_->RunFrames(5);
+    // Neither object takes stays yet: after the first skipped delivery nobody is asked again.
+    EXPECT_FALSE(ground->WantsCollision(CollisionKind::CollisionStay));
+    EXPECT_TRUE(ground->WantsCollision(CollisionKind::CollisionEnter));
+    auto* counter = crate->AddComponent<StayCounter>();
+    EXPECT_TRUE(crate->WantsCollision(CollisionKind::CollisionStay));
+    engine_->RunFrames(10);
+    EXPECT_EQ(counter->Stays, 10) << "one stay per step while resting";
+}
+
 TEST_F(PhysicsScene, MovingATransformByHandTeleportsItsBody) {
     Ground();
     GameObject* crate = Crate("Crate", {0, 0.5f, 0});
