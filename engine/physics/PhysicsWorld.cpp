@@ -287,6 +287,9 @@ struct PhysicsWorld::Impl {
         World->setGravity(ToBt(GravityValue));
         // Thousands of ground blocks never move; their boxes are refreshed when they change.
         World->setForceUpdateAllAabbs(false);
+        // No body uses swept (continuous) collision, so moving boxes need not be stretched
+        // over the next step's motion, which re-filed them in the broadphase on every step.
+        World->getDispatchInfo().m_useContinuous = false;
         Slots.emplace_back();
     }
 
