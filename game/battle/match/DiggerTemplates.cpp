@@ -1,5 +1,5 @@
-// Digger templates: an upright capsule body that physics may not tip over, the digger component
-// with its dig anchor, and for robots the brain.
+// Digger templates: a body standing on its feet (a ball or an upright capsule, as authored) that
+// physics may not tip over, the digger component with its dig anchor, and for robots the brain.
 #include "game/battle/match/DiggerTemplates.h"
 
 #include <memory>
