@@ -67,5 +67,35 @@ TEST(DiggerTemplates, RobotsThinkAndMastersDoNot) {
     }
 }
 
+TEST(DiggerTemplates, TheAuthoredShapeChoosesTheBodyAndUnknownNamesStandOnABall) {
+    struct Case {
+        const char* Shape;
+        bool Ball;
+        bool Logged;
+    };
+    for (const Case& c :
+         {Case{"Sphere", true, false}, Case{"Capsule", false, false}, Case{"Cube", true, true}}) {
+        SCOPED_TRACE(c.Shape);
+        engine::Engine eng;
+        engine::PhysicsSystem physics(eng);
+        RegisterDiggerTemplates();
+        const engine::Template* registered = eng.Templates().Find("Robot");
+        ASSERT_NE(registered, nullptr);
+        engine::Template authored = *registered;
+        authored.Values["Shape"] = c.Shape;
+        engine::LogCapture log;
+        engine::GameObject* go = engine::Instantiate(authored);
+        auto* digger = go->GetComponent<DigPlayer>();
+        ASSERT_NE(digger, nullptr);
+        engine::Collider* shape = digger->PhyCC.Get();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(dynamic_cast<engine::SphereCollider*>(shape) != nullptr, c.Ball);
+        EXPECT_EQ(dynamic_cast<engine::CapsuleCollider*>(shape) != nullptr, !c.Ball);
+        // Either way the body stands on its feet: the shape's lowest point is the origin.
+        EXPECT_NEAR(shape->Center().y, c.Ball ? 0.3f : 0.45f, 1e-6f);
+        EXPECT_EQ(log.Contains("is neither"), c.Logged);
+    }
+}
+
 }  // namespace
 }  // namespace game
