@@ -60,6 +60,26 @@ void BlockGeometry::Init(const BlockSetup& setup, const PolygonList& born) {
     _meshDirty = true;
 }
 
+int BlockGeometry::SideOfEdge(const IntPoint& a, const IntPoint& b) const {
+    const int64_t x1 = _minX + _size;
+    const int64_t z1 = _minZ + _size;
+    if (a.X == b.X && (a.X == _minX || a.X == x1) && a.Y != b.Y) {
+        return a.X == _minX ? 0 : 1;
+    }
+    if (a.Y == b.Y && (a.Y == _minZ || a.Y == z1) && a.X != b.X) {
+        return a.Y == _minZ ? 2 : 3;
+    }
+    return -1;
+}
+
+std::pair<int64_t, int64_t> BlockGeometry::SpanAlongSide(int side, const IntPoint& a,
+                                                         const IntPoint& b) {
+    const bool alongZ = side < 2;
+    const int64_t from = alongZ ? a.Y : a.X;
+    const int64_t to = alongZ ? b.Y : b.X;
+    return {std::min(from, to), std::max(from, to)};
+}
+
 void BlockGeometry::UpdateBoundsBox() {
     if (_polygons.empty()) {
         _box = {0, 0, 0, 0};
@@ -230,19 +250,15 @@ int BlockGeometry::RebuildOutline() {
     for (SideCover& c : cover) {
         c.clear();
     }
-    const int64_t x0 = _minX;
-    const int64_t x1 = _minX + _size;
-    const int64_t z0 = _minZ;
-    const int64_t z1 = _minZ + _size;
     for (const Polygon& poly : _polygons) {
         const size_t n = poly.size();
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& a = poly[i];
             const IntPoint& b = poly[(i + 1) % n];
-            if (a.X == b.X && (a.X == x0 || a.X == x1) && a.Y != b.Y) {
-                cover[a.X == x0 ? 0 : 1].emplace_back(std::min(a.Y, b.Y), std::max(a.Y, b.Y));
-            } else if (a.Y == b.Y && (a.Y == z0 || a.Y == z1) && a.X != b.X) {
-                cover[a.Y == z0 ? 2 : 3].emplace_back(std::min(a.X, b.X), std::max(a.X, b.X));
+            const int side = SideOfEdge(a, b);
+            if (side >= 0) {
+                const auto [lo, hi] = SpanAlongSide(side, a, b);
+                cover[side].emplace_back(lo, hi);
             }
         }
     }
@@ -455,29 +471,16 @@ void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbour
 
     // Shared sides: blocks refill at different times, so wherever this block's ground meets
     // a side the neighbour has no ground on, the wall belongs to this block.
-    const int64_t x0 = _minX;
-    const int64_t x1 = _minX + _size;
-    const int64_t z0 = _minZ;
-    const int64_t z1 = _minZ + _size;
     for (const Polygon& poly : _polygons) {
         const size_t n = poly.size();
         for (size_t i = 0; i < n; ++i) {
             const IntPoint& a = poly[i];
             const IntPoint& b = poly[(i + 1) % n];
-            int side = -1;
-            if (a.X == b.X && (a.X == x0 || a.X == x1) && a.Y != b.Y) {
-                side = a.X == x0 ? 0 : 1;
-            } else if (a.Y == b.Y && (a.Y == z0 || a.Y == z1) && a.X != b.X) {
-                side = a.Y == z0 ? 2 : 3;
-            }
+            const int side = SideOfEdge(a, b);
             if (side < 0 || neighbours[side] == nullptr) {
                 continue;
             }
-            const bool alongZ = side < 2;
-            const int64_t from = alongZ ? a.Y : a.X;
-            const int64_t to = alongZ ? b.Y : b.X;
-            const int64_t lo = std::min(from, to);
-            const int64_t hi = std::max(from, to);
+            const auto [lo, hi] = SpanAlongSide(side, a, b);
             // Uncovered pieces of [lo, hi], in increasing order.
             std::vector<std::pair<int64_t, int64_t>>& pieces = _scratchPieces;
             pieces.clear();
@@ -500,7 +503,8 @@ void BlockGeometry::RebuildMesh(const std::array<const SideCover*, 4>& neighbour
             if (cursor < hi) {
                 pieces.emplace_back(cursor, hi);
             }
-            const bool increasing = to > from;
+            const bool alongZ = side < 2;
+            const bool increasing = alongZ ? b.Y > a.Y : b.X > a.X;
             auto point = [&](int64_t t) {
                 return alongZ ? VectorEx::ToVector2f(IntPoint(a.X, t))
                               : VectorEx::ToVector2f(IntPoint(t, a.Y));

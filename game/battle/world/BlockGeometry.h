@@ -128,6 +128,11 @@ public:
 
 private:
     void UpdateBoundsBox();
+    // The side (BlockSide) that edge ab lies along, or -1 when it lies along none.
+    int SideOfEdge(const IntPoint& a, const IntPoint& b) const;
+    // The edge's extent along that side, low end first.
+    static std::pair<int64_t, int64_t> SpanAlongSide(int side, const IntPoint& a,
+                                                     const IntPoint& b);
     void BuildChains();
     void BuildTop();
     void AddWall(glm::vec2 p, glm::vec2 q);
