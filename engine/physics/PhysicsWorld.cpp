@@ -211,17 +211,25 @@ public:
     }
 };
 
+// A touching pair as its event reports it: A is the body with the smaller user id (the smaller
+// slot index among equals), Point lies on the body of the larger slot index, Normal points
+// from B toward A. Pairs compare in that event order.
 struct PairRecord {
-    const Body* A = nullptr;  // ordered by slot index
-    const Body* B = nullptr;
-    BodyId IdA, IdB;
-    bool Trigger = false;
-    glm::vec3 Point{0.0f};
-    glm::vec3 Normal{0.0f, 1.0f, 0.0f};  // from B toward A
+    ContactEvent Event;
+    int Manifold = 0;  // keeps the first manifold's record when a pair has several
 };
 
-uint64_t PairKey(uint32_t a, uint32_t b) {
-    return (uint64_t(a) << 32) | b;
+bool EventOrder(const ContactEvent& x, const ContactEvent& y) {
+    if (x.UserA != y.UserA) {
+        return x.UserA < y.UserA;
+    }
+    if (x.UserB != y.UserB) {
+        return x.UserB < y.UserB;
+    }
+    if (x.A.Index != y.A.Index) {
+        return x.A.Index < y.A.Index;
+    }
+    return x.B.Index < y.B.Index;
 }
 
 }  // namespace
@@ -253,15 +261,13 @@ struct PhysicsWorld::Impl {
     size_t Live = 0;
     uint64_t Steps = 0;
 
-    // This step's and the last step's touching pairs, sorted by PairKey. Vectors keep their
-    // capacity from step to step, so gathering allocates nothing once the battle is running.
-    struct KeyedPair {
-        uint64_t Key = 0;
-        int Manifold = 0;  // keeps the first manifold's record when a pair has several
-        PairRecord Rec;
-    };
-    std::vector<KeyedPair> Previous, Current;
+    // This step's and the last step's touching pairs in event order, so that one merge of the
+    // two finds what began, went on and ended, already in the order events go out. Vectors
+    // keep their capacity from step to step: gathering allocates nothing once a battle runs.
+    std::vector<PairRecord> Previous, Current;
     std::vector<ContactEvent> Events;
+    // A user id changed since the last step: the last step's pairs are put in order anew.
+    bool UsersChanged = false;
 
     Impl() {
         physics_detail::InstallContactFixup();
@@ -565,11 +571,18 @@ struct PhysicsWorld::Impl {
         Resting.clear();
     }
 
-    void GatherEvents() {
+    // Reads the touching pairs off the manifolds: for each pair its deepest point, closer than
+    // the contact slop (deeper than it for triggers).
+    void CollectTouchingPairs() {
         Current.clear();
         const int n = Dispatch.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = Dispatch.getManifoldByIndexInternal(i);
+            // Most manifolds of a step hold no point; they need not reach their bodies.
+            const int points = m->getNumContacts();
+            if (points == 0) {
+                continue;
+            }
             const auto* b0 = static_cast<const Body*>(m->getBody0()->getUserPointer());
             const auto* b1 = static_cast<const Body*>(m->getBody1()->getUserPointer());
             if (!b0 || !b1 || b0 == b1) {
@@ -579,7 +592,7 @@ struct PhysicsWorld::Impl {
             const float limit = trigger ? -kContactSlop : kContactSlop;
             int best = -1;
             float bestDist = limit;
-            for (int p = 0; p < m->getNumContacts(); ++p) {
+            for (int p = 0; p < points; ++p) {
                 const float d = m->getContactPoint(p).getDistance();
                 if (d < bestDist) {
                     bestDist = d;
@@ -590,75 +603,100 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const btManifoldPoint& cp = m->getContactPoint(best);
-            const bool swap = b0->Index > b1->Index;
-            PairRecord rec;
-            rec.A = swap ? b1 : b0;
-            rec.B = swap ? b0 : b1;
-            rec.IdA = IdOf(*rec.A);
-            rec.IdB = IdOf(*rec.B);
-            rec.Trigger = trigger;
-            // Bullet's normal points from body1 toward body0; keep it from B toward A.
-            rec.Point = ToGlm(swap ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
-            rec.Normal = ToGlm(swap ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB);
-            Current.push_back({PairKey(rec.A->Index, rec.B->Index), i, rec});
+            const bool zeroFirst =
+                b0->User != b1->User ? b0->User < b1->User : b0->Index < b1->Index;
+            const Body& a = zeroFirst ? *b0 : *b1;
+            const Body& b = zeroFirst ? *b1 : *b0;
+            PairRecord& r = Current.emplace_back();
+            r.Manifold = i;
+            ContactEvent& e = r.Event;
+            e.IsTrigger = trigger;
+            e.A = IdOf(a);
+            e.B = IdOf(b);
+            e.UserA = a.User;
+            e.UserB = b.User;
+            e.Point =
+                ToGlm(b0->Index > b1->Index ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+            // Bullet's normal points from body1 toward body0.
+            e.Normal = ToGlm(zeroFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
         }
         // Two manifolds for one pair (compound shapes) merge into one record: the first.
-        std::sort(Current.begin(), Current.end(), [](const KeyedPair& x, const KeyedPair& y) {
-            return x.Key != y.Key ? x.Key < y.Key : x.Manifold < y.Manifold;
+        std::sort(Current.begin(), Current.end(), [](const PairRecord& x, const PairRecord& y) {
+            if (EventOrder(x.Event, y.Event)) {
+                return true;
+            }
+            return !EventOrder(y.Event, x.Event) && x.Manifold < y.Manifold;
         });
-        Current.erase(
-            std::unique(Current.begin(), Current.end(),
-                        [](const KeyedPair& x, const KeyedPair& y) { return x.Key == y.Key; }),
-            Current.end());
-        const auto find = [](const std::vector<KeyedPair>& list,
-                             uint64_t key) -> const PairRecord* {
-            auto it = std::lower_bound(list.begin(), list.end(), key,
-                                       [](const KeyedPair& e, uint64_t k) { return e.Key < k; });
-            return it != list.end() && it->Key == key ? &it->Rec : nullptr;
-        };
+        Current.erase(std::unique(Current.begin(), Current.end(),
+                                  [](const PairRecord& x, const PairRecord& y) {
+                                      return x.Event.A.Index == y.Event.A.Index &&
+                                             x.Event.B.Index == y.Event.B.Index;
+                                  }),
+                      Current.end());
+    }
 
-        Events.clear();
-        auto emit = [this](ContactPhase phase, const PairRecord& r) {
-            ContactEvent e;
-            e.Phase = phase;
-            e.IsTrigger = r.Trigger;
-            const bool flip = r.A->User > r.B->User;
-            e.A = flip ? r.IdB : r.IdA;
-            e.B = flip ? r.IdA : r.IdB;
-            e.UserA = flip ? r.B->User : r.A->User;
-            e.UserB = flip ? r.A->User : r.B->User;
-            e.Point = r.Point;
-            e.Normal = flip ? -r.Normal : r.Normal;
-            Events.push_back(e);
-        };
-        for (const auto& [key, manifold, rec] : Current) {
-            const PairRecord* before = find(Previous, key);
-            const bool same = before != nullptr && before->IdA == rec.IdA && before->IdB == rec.IdB;
-            emit(same ? ContactPhase::Stay : ContactPhase::Enter, rec);
-        }
-        for (const auto& [key, manifold, rec] : Previous) {
-            const PairRecord* now = find(Current, key);
-            if (now != nullptr && now->IdA == rec.IdA && now->IdB == rec.IdB) {
-                continue;
+    // The last step's pairs under the users the bodies carry now (a pair's event order follows
+    // them); pairs of removed bodies go, as they end without an event.
+    void ReorderPrevious() {
+        std::erase_if(Previous, [this](PairRecord& r) {
+            const Body* a = Get(r.Event.A);
+            const Body* b = Get(r.Event.B);
+            if (!a || !b) {
+                return true;
             }
-            // A removed body's pairs end silently; its slot may already hold a new body.
-            if (!Get(rec.IdA) || !Get(rec.IdB)) {
-                continue;
+            ContactEvent& e = r.Event;
+            e.UserA = a->User;
+            e.UserB = b->User;
+            const bool swap = a->User != b->User ? a->User > b->User : a->Index > b->Index;
+            if (swap) {
+                std::swap(e.A, e.B);
+                std::swap(e.UserA, e.UserB);
+                e.Normal = -e.Normal;
             }
-            emit(ContactPhase::Exit, rec);
-        }
-        std::sort(Events.begin(), Events.end(), [](const ContactEvent& x, const ContactEvent& y) {
-            if (x.UserA != y.UserA) {
-                return x.UserA < y.UserA;
-            }
-            if (x.UserB != y.UserB) {
-                return x.UserB < y.UserB;
-            }
-            if (x.A.Index != y.A.Index) {
-                return x.A.Index < y.A.Index;
-            }
-            return x.B.Index < y.B.Index;
+            return false;
         });
+        std::sort(Previous.begin(), Previous.end(), [](const PairRecord& x, const PairRecord& y) {
+            return EventOrder(x.Event, y.Event);
+        });
+    }
+
+    void GatherEvents() {
+        CollectTouchingPairs();
+        if (UsersChanged) {
+            ReorderPrevious();
+            UsersChanged = false;
+        }
+        Events.clear();
+        const auto emit = [this](ContactPhase phase, const ContactEvent& from) {
+            ContactEvent& e = Events.emplace_back(from);
+            e.Phase = phase;
+        };
+        // A pair of the last step ends unless it still touches; a removed body's pairs end
+        // silently, and its slot may already hold a new body.
+        const auto ended = [&](const ContactEvent& before) {
+            if (Get(before.A) && Get(before.B)) {
+                emit(ContactPhase::Exit, before);
+            }
+        };
+        size_t i = 0, j = 0;
+        while (i < Current.size() || j < Previous.size()) {
+            if (j == Previous.size() ||
+                (i < Current.size() && EventOrder(Current[i].Event, Previous[j].Event))) {
+                emit(ContactPhase::Enter, Current[i++].Event);
+            } else if (i == Current.size() || EventOrder(Previous[j].Event, Current[i].Event)) {
+                ended(Previous[j++].Event);
+            } else {
+                const ContactEvent& now = Current[i++].Event;
+                const ContactEvent& before = Previous[j++].Event;
+                if (now.A == before.A && now.B == before.B) {
+                    emit(ContactPhase::Stay, now);
+                } else {
+                    // Same slots, other bodies: the old pair's bodies are gone.
+                    ended(before);
+                    emit(ContactPhase::Enter, now);
+                }
+            }
+        }
         std::swap(Previous, Current);
     }
 
@@ -1073,7 +1111,11 @@ uint8_t PhysicsWorld::Constraints(BodyId id) const {
 
 void PhysicsWorld::SetUserId(BodyId id, uint64_t user) {
     if (Body* b = _impl->Get(id)) {
-        b->User = user != 0 ? user : id.Index;
+        const uint64_t next = user != 0 ? user : id.Index;
+        if (next != b->User) {
+            b->User = next;
+            _impl->UsersChanged = true;
+        }
     }
 }
 

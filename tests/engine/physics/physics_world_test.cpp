@@ -153,6 +153,59 @@ TEST(PhysicsWorld, EventsAreOrderedByUserIdWhateverTheCreationOrder) {
     }
 }
 
+TEST(PhysicsWorld, EndedPairsTakeTheirPlaceInUserOrderAndPairsFollowAChangedUserId) {
+    PhysicsWorld w;
+    BodyId ground = AddBox(w, {0, -0.5f, 0}, {20, 0.5f, 20}, 0, 50);
+    BodyId low = AddBox(w, {0, 0.49f, 0}, {0.5f, 0.5f, 0.5f}, 1, 10);
+    BodyId lifted = AddBox(w, {4, 0.49f, 0}, {0.5f, 0.5f, 0.5f}, 1, 20);
+    BodyId high = AddBox(w, {8, 0.49f, 0}, {0.5f, 0.5f, 0.5f}, 1, 30);
+    StepN(w, 5);
+    struct Seen {
+        uint64_t UserA, UserB;
+        ContactPhase Phase;
+    };
+    const auto seen = [&] {
+        std::vector<Seen> out;
+        for (const ContactEvent& e : w.Events()) {
+            out.push_back({e.UserA, e.UserB, e.Phase});
+        }
+        return out;
+    };
+    const auto expect = [&](const std::vector<Seen>& want, const char* when) {
+        const auto got = seen();
+        ASSERT_EQ(got.size(), want.size()) << when;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].UserA, want[i].UserA) << when << ", event " << i;
+            EXPECT_EQ(got[i].UserB, want[i].UserB) << when << ", event " << i;
+            EXPECT_EQ(got[i].Phase, want[i].Phase) << when << ", event " << i;
+        }
+    };
+    // The lifted box's Exit sits between the pairs that go on, by user id.
+    w.SetPosition(lifted, {4, 5, 0});
+    w.Step(kDt);
+    expect(
+        {{10, 50, ContactPhase::Stay}, {20, 50, ContactPhase::Exit}, {30, 50, ContactPhase::Stay}},
+        "after the lift");
+
+    // A resting box given a larger user id than the ground's goes on touching it: its pair
+    // stays, moves to its new place in the order and turns around, normal included.
+    const glm::vec3 upBefore = EventsOf(w, ground, low).at(0).Normal;
+    EXPECT_GT(upBefore.y, 0.9f) << "from the ground (B) toward the box (A)";
+    w.SetUserId(low, 60);
+    w.Step(kDt);
+    expect({{30, 50, ContactPhase::Stay}, {50, 60, ContactPhase::Stay}}, "after the new user id");
+    const ContactEvent turned = EventsOf(w, ground, low).at(0);
+    EXPECT_EQ(turned.A, ground);
+    EXPECT_EQ(turned.B, low);
+    EXPECT_LT(turned.Normal.y, -0.9f) << "from the box (B) toward the ground (A)";
+
+    // Removed bodies' pairs end without an event, wherever they stood in the order.
+    w.RemoveBody(high);
+    w.SetPosition(low, {0, 5, 0});
+    w.Step(kDt);
+    expect({{50, 60, ContactPhase::Exit}}, "after the removal");
+}
+
 TEST(PhysicsWorld, TriggerReportsEnterStayExitAndDoesNotStopTheBody) {
     PhysicsWorld w;
     BodyDesc t;
