@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/StepWorker.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -68,6 +69,10 @@ Engine::~Engine() {
     // Tear the world down with its callbacks, so components unsubscribe as usual; they
     // run with this engine current even if another one was made after it.
     Engine* outer = g_current.exchange(this);
+    if (_stepWorker != nullptr) {
+        _stepWorker->Wait();  // a step that threw may have left work running
+    }
+    _besideStep.clear();
     for (GameObjectId id : _creationOrder) {
         if (GameObject* o = Resolve(id); o != nullptr && o->GetTransform().Parent() == nullptr) {
             Destroy(o);
@@ -420,10 +425,7 @@ void Engine::RunFrame() {
                        [](Component* c) { Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); }); });
         _time.FixedTicks += 1;
         _time.FixedTime = static_cast<double>(_time.FixedTicks) * _time.FixedDeltaTime;
-        if (_physics != nullptr) {
-            _physics->Step(_time.FixedDeltaTime);
-            _physics->DispatchEvents();
-        }
+        StepPhysics();
         _time.InFixedStep = false;
     }
 
@@ -442,6 +444,50 @@ void Engine::RunFrame() {
     ApplyPendingLoad();
 
     g_current = outer;
+}
+
+void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work) {
+    if (work) {
+        _besideStep.emplace_back(owner, std::move(work));
+    }
+}
+
+void Engine::StepPhysics() {
+    std::vector<std::function<void()>> batch;
+    batch.reserve(_besideStep.size());
+    for (auto& [owner, work] : _besideStep) {
+        if (Resolve(owner) != nullptr) {
+            batch.push_back(std::move(work));
+        }
+    }
+    _besideStep.clear();
+    if (_physics == nullptr) {
+        for (const auto& work : batch) {
+            RunStepWork(work);
+        }
+        return;
+    }
+    if (!batch.empty()) {
+        if (_stepWorker == nullptr) {
+            _stepWorker = std::make_unique<StepWorker>();
+        }
+        _stepWorker->Start(std::move(batch));
+    }
+    // The worker is waited for even when the step throws: the frame's game code must not
+    // run beside it.
+    struct WaitForWorker {
+        StepWorker* Worker;
+        ~WaitForWorker() {
+            if (Worker != nullptr) {
+                Worker->Wait();
+            }
+        }
+    } wait{_stepWorker.get()};
+    _physics->Step(_time.FixedDeltaTime);
+    if (wait.Worker != nullptr) {
+        wait.Worker->Wait();
+    }
+    _physics->DispatchEvents();
 }
 
 void Engine::Step() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -26,6 +27,7 @@ namespace engine {
 
 class GameObject;
 class Component;
+class StepWorker;
 
 struct EngineOptions {
     // nullptr: a virtual clock advanced by FrameSeconds per Step() (headless, tests).
@@ -78,6 +80,12 @@ public:
 
     void SetPhysics(PhysicsHook* physics) { _physics = physics; }
     PhysicsHook* Physics() const { return _physics; }
+    // Hands `work` to a background thread that runs it while the next physics step runs;
+    // the loop waits for it before that step's contact events are delivered. For work on
+    // data only game code touches: no game code runs meanwhile and the step reads none of
+    // it. Work whose owner is gone by then is dropped; without a physics world it runs at
+    // the point of the step. Pieces handed over for one step run in the order given.
+    void RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work);
     void SetInputHook(std::function<void()> hook) { _inputHook = std::move(hook); }
     void SetRenderHook(std::function<void()> hook) { _renderHook = std::move(hook); }
 
@@ -123,6 +131,7 @@ private:
     void DestroyObjectNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void ApplyPendingLoad();
+    void StepPhysics();
     static void MarkTree(GameObject& object);
     static void CollectTree(GameObject& object, std::vector<GameObject*>& out);
 
@@ -154,6 +163,8 @@ private:
     std::vector<ComponentId> _destroyComponents;
 
     PhysicsHook* _physics = nullptr;
+    std::vector<std::pair<ComponentId, std::function<void()>>> _besideStep;
+    std::unique_ptr<StepWorker> _stepWorker;  // started with the first work handed over
     std::function<void()> _inputHook;
     std::function<void()> _renderHook;
     SceneManager _scenes;

@@ -41,17 +41,25 @@ const BlockGeometry& DBlock::Geometry() const {
     return terrain->Geometry().At(_index);
 }
 
+const BlockGeometry& DBlock::HoleState() const {
+    const DTerrain* terrain = _terrain.Get();
+    if (terrain == nullptr || _index < 0 || _index >= terrain->Geometry().BlockCount()) {
+        return kNoBlock;
+    }
+    return terrain->Geometry().Bookkeeping(_index);
+}
+
 int DBlock::CurHoleOwnerPId() const {
-    return Geometry().CurHoleOwnerPId;
+    return HoleState().CurHoleOwnerPId;
 }
 int DBlock::CurHoleLvId() const {
-    return Geometry().CurHoleLvId;
+    return HoleState().CurHoleLvId;
 }
 float DBlock::DelayToFillSec() const {
-    return Geometry().DelayToFillSec;
+    return HoleState().DelayToFillSec;
 }
 bool DBlock::IsWaittingFill() const {
-    return Geometry().IsWaitingFill();
+    return HoleState().IsWaitingFill();
 }
 const PolygonList& DBlock::Polygons() const {
     return Geometry().Polygons();
@@ -90,7 +98,7 @@ void DBlock::OnRebuilt() {
 
 void DBlock::OnCarved() {
     DTerrain* terrain = _terrain.Get();
-    if (terrain == nullptr || !terrain->_geometry.At(_index).BeginCarveCycle()) {
+    if (terrain == nullptr || !terrain->_geometry.Bookkeeping(_index).BeginCarveCycle()) {
         return;  // a refill is already scheduled; later carves do not move it
     }
     if (IsSyncData) {

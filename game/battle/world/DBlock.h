@@ -64,6 +64,8 @@ private:
     // The terrain rebuilt the mesh data.
     void OnRebuilt();
     const BlockGeometry& Geometry() const;
+    // The block's hole bookkeeping, readable while its outline work is still pending.
+    const BlockGeometry& HoleState() const;
 
     engine::Handle<DTerrain> _terrain;
     engine::Handle<engine::MeshCollider> _meshCollider;

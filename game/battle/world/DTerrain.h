@@ -39,6 +39,9 @@ public:
     // Links a layer on the same grid that is carved alongside this one (both ways), so an
     // outline thinned in one is not thinned again in the other (see TerrainGeometry).
     void ShareOutlineRebuildsWith(DTerrain& twin);
+    // Leaves the outline work of this layer's carves to `queue` (see CarveQueue); null
+    // carves at once again.
+    void LinkCarveQueue(CarveQueue* queue) { _geometry.SetCarveQueue(queue); }
     // Rebuilds mesh data and collision of every block changed since the last flush. Runs
     // before each physics step and before each frame is drawn.
     void FlushRebuilds();

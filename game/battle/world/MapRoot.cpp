@@ -35,6 +35,12 @@ void MapRoot::Create() {
     if (TopLayer.Get() != nullptr && MidLayer.Get() != nullptr) {
         TopLayer->ShareOutlineRebuildsWith(*MidLayer.Get());
     }
+    // Mid first, as the layers flush: the layer rebuilt first thins, its twin copies.
+    for (DTerrain* layer : {MidLayer.Get(), TopLayer.Get()}) {
+        if (layer != nullptr) {
+            layer->LinkCarveQueue(&_carveQueue);
+        }
+    }
     if (const DTerrain* layer = TopLayer.Get() ? TopLayer.Get() : MidLayer.Get()) {
         // A layer may have refused the counts; the grid follows what was built.
         XCnt = layer->XCnt;
@@ -128,6 +134,15 @@ void MapRoot::ExecuteClip(const IClip& clip, int pId, int playerLvId, float hole
     }
     if (DTerrain* mid = MidLayer.Get()) {
         mid->ExecuteClip(clip, pId, playerLvId, holeLifeTime, &_carveCache);
+    }
+    // The polygon work and the rebuilds of a step's carves overlap the physics step, which
+    // reads none of it: the step collides with the meshes of the last flush.
+    if (!_carveQueue.Empty() && !_carveWorkHandedOver) {
+        _carveWorkHandedOver = true;
+        engine::Engine::Get().RunBesideNextPhysicsStep(Id(), [this] {
+            _carveWorkHandedOver = false;
+            _carveQueue.RunAndRebuildAhead();
+        });
     }
 }
 

@@ -49,6 +49,11 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
     _zLength = static_cast<float>(_settings.ZCnt) * size;
     _blockSizeScaled = VectorEx::ToInt64(size);
 
+    // Pending carves and early rebuilds belong to the grid being replaced.
+    if (_queue != nullptr) {
+        _queue->Forget(*this);
+    }
+    _rebuiltAhead.clear();
     const int xCnt = _settings.XCnt;
     const int zCnt = _settings.ZCnt;
     _blocks.assign(static_cast<size_t>(xCnt) * zCnt, BlockGeometry{});
@@ -174,21 +179,53 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
     if (!BlockRangeOf(bounds, _settings.BlockSize, _settings.XCnt, _settings.ZCnt, range)) {
         return;
     }
+    // The overlap test alone decides which blocks count as carved; their bookkeeping is
+    // settled here, the outlines now or, with a queue, when next needed.
+    const size_t first = carved.size();
+    const float size = _settings.BlockSize;
+    for (int i = range.I0; i <= range.I1; ++i) {
+        for (int j = range.J0; j <= range.J1; ++j) {
+            const glm::vec2 centre{(static_cast<float>(i) + 0.5f) * size,
+                                   (static_cast<float>(j) + 0.5f) * size};
+            if (!clip.CheckBlockOverlapping(centre, size)) {
+                continue;
+            }
+            const int index = i + j * _settings.XCnt;
+            BlockGeometry& block = _blocks[index];
+            block.DelayToFillSec = holeLifeTime;
+            block.CurHoleOwnerPId = pid;
+            block.CurHoleLvId = playerLvId;
+            carved.push_back(index);
+        }
+    }
+    if (carved.size() == first) {
+        return;
+    }
+    const std::span<const int> indices(carved.data() + first, carved.size() - first);
+    if (_queue != nullptr) {
+        _queue->Add(*this, vertices, area2 < 0, indices, cache);
+        return;
+    }
     // One orientation for every shape, so non-zero fill always treats it as solid.
     _clip.assign(vertices.begin(), vertices.end());
     if (area2 < 0) {
         std::reverse(_clip.begin(), _clip.end());
     }
+    CarveOutlines(_clip, indices, cache);
+}
+
+void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> indices,
+                                    CarveCache* cache) {
     // Prepared when a block first needs it: a layer replaying its twin's carve never does.
     int convexState = -1;
     auto convex = [&]() -> const ConvexClip* {
         if (convexState < 0) {
-            convexState = _convex.Prepare(_clip) ? 1 : 0;
+            convexState = _convex.Prepare(clip) ? 1 : 0;
         }
         return convexState == 1 ? &_convex : nullptr;
     };
     ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const IntPoint& p : _clip) {
+    for (const IntPoint& p : clip) {
         box.left = std::min(box.left, p.X);
         box.right = std::max(box.right, p.X);
         box.top = std::min(box.top, p.Y);
@@ -209,44 +246,31 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
         cache->Entries.clear();
     }
     size_t cursor = 0;
-    const float size = _settings.BlockSize;
-    for (int i = range.I0; i <= range.I1; ++i) {
-        for (int j = range.J0; j <= range.J1; ++j) {
-            const glm::vec2 centre{(static_cast<float>(i) + 0.5f) * size,
-                                   (static_cast<float>(j) + 0.5f) * size};
-            if (!clip.CheckBlockOverlapping(centre, size)) {
-                continue;
-            }
-            const int index = i + j * _settings.XCnt;
-            BlockGeometry& block = _blocks[index];
-            const CarveCache::Entry* twin = nullptr;
-            if (replay && cursor < cache->Entries.size() && cache->Entries[cursor].Index == index) {
-                twin = &cache->Entries[cursor++];
-            }
-            const PolygonList* twinAfter =
-                twin != nullptr ? &cache->Source->At(index).Polygons() : nullptr;
-            if (twin != nullptr && !twin->Changed && block.Polygons() == *twinAfter) {
-                // The twin block kept this very outline: nothing to remove here either.
-            } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
-                block.TakeCarved(*twinAfter);
-                MarkDirty(index);
-            } else if (record) {
-                // The outline replaced by the carve moves into the entry: no copies.
-                CarveCache::Entry& e = cache->Entries.emplace_back();
-                e.Index = index;
-                e.Changed = block.Carve(_clip, box, _clipper, convex(), &e.Before) ==
-                            BlockGeometry::CarveOutcome::Changed;
-                if (e.Changed) {
-                    MarkDirty(index);
-                }
-            } else if (block.Carve(_clip, box, _clipper, convex()) ==
-                       BlockGeometry::CarveOutcome::Changed) {
+    for (const int index : indices) {
+        BlockGeometry& block = _blocks[index];
+        const CarveCache::Entry* twin = nullptr;
+        if (replay && cursor < cache->Entries.size() && cache->Entries[cursor].Index == index) {
+            twin = &cache->Entries[cursor++];
+        }
+        const PolygonList* twinAfter =
+            twin != nullptr ? &cache->Source->_blocks[index].Polygons() : nullptr;
+        if (twin != nullptr && !twin->Changed && block.Polygons() == *twinAfter) {
+            // The twin block kept this very outline: nothing to remove here either.
+        } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
+            block.TakeCarved(*twinAfter);
+            MarkDirty(index);
+        } else if (record) {
+            // The outline replaced by the carve moves into the entry: no copies.
+            CarveCache::Entry& e = cache->Entries.emplace_back();
+            e.Index = index;
+            e.Changed = block.Carve(clip, box, _clipper, convex(), &e.Before) ==
+                        BlockGeometry::CarveOutcome::Changed;
+            if (e.Changed) {
                 MarkDirty(index);
             }
-            block.DelayToFillSec = holeLifeTime;
-            block.CurHoleOwnerPId = pid;
-            block.CurHoleLvId = playerLvId;
-            carved.push_back(index);
+        } else if (block.Carve(clip, box, _clipper, convex()) ==
+                   BlockGeometry::CarveOutcome::Changed) {
+            MarkDirty(index);
         }
     }
     if (record) {
@@ -258,6 +282,7 @@ void TerrainGeometry::Refill(int index) {
     if (index < 0 || index >= BlockCount()) {
         return;
     }
+    Settle();
     BlockGeometry& block = _blocks[index];
     block.EndCarveCycle();
     block.Refill();
@@ -275,17 +300,39 @@ void TerrainGeometry::MarkDirty(int index) {
 
 std::array<const SideCover*, 4> TerrainGeometry::NeighbourCovers(int x, int z) const {
     // Each entry is the neighbour's side that faces this block.
-    const BlockGeometry* left = Block(x - 1, z);
-    const BlockGeometry* right = Block(x + 1, z);
-    const BlockGeometry* below = Block(x, z - 1);
-    const BlockGeometry* above = Block(x, z + 1);
+    auto* self = const_cast<TerrainGeometry*>(this);  // read only
+    const BlockGeometry* left = self->BlockUnsettled(x - 1, z);
+    const BlockGeometry* right = self->BlockUnsettled(x + 1, z);
+    const BlockGeometry* below = self->BlockUnsettled(x, z - 1);
+    const BlockGeometry* above = self->BlockUnsettled(x, z + 1);
     return {left ? &left->Cover(BlockSide::XUpper) : nullptr,
             right ? &right->Cover(BlockSide::XLower) : nullptr,
             below ? &below->Cover(BlockSide::ZUpper) : nullptr,
             above ? &above->Cover(BlockSide::ZLower) : nullptr};
 }
 
+void TerrainGeometry::RebuildAhead() {
+    Settle();
+    RebuildDirtyInto(_rebuiltAhead);
+}
+
 void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
+    Settle();
+    if (_rebuiltAhead.empty()) {
+        RebuildDirtyInto(rebuilt);
+        return;
+    }
+    // Blocks rebuilt ahead and again now are reported once, all in index order.
+    const size_t first = rebuilt.size();
+    rebuilt.insert(rebuilt.end(), _rebuiltAhead.begin(), _rebuiltAhead.end());
+    _rebuiltAhead.clear();
+    RebuildDirtyInto(rebuilt);
+    std::sort(rebuilt.begin() + static_cast<std::ptrdiff_t>(first), rebuilt.end());
+    rebuilt.erase(std::unique(rebuilt.begin() + static_cast<std::ptrdiff_t>(first), rebuilt.end()),
+                  rebuilt.end());
+}
+
+void TerrainGeometry::RebuildDirtyInto(std::vector<int>& rebuilt) {
     if (_dirty.empty()) {
         return;
     }
@@ -311,7 +358,7 @@ void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
                 continue;
             }
             const auto [nx, nz] = neighbours[side];
-            BlockGeometry* n = Block(nx, nz);
+            BlockGeometry* n = BlockUnsettled(nx, nz);
             if (n == nullptr) {
                 continue;
             }
@@ -343,6 +390,7 @@ const BlockMesh& TerrainGeometry::Mesh(int index) {
     if (index < 0 || index >= BlockCount()) {
         return kNoMesh;
     }
+    Settle();
     BlockGeometry& block = _blocks[index];
     // Between rebuilds only carves and refills dirty an outline; the walls and face a stale
     // mesh needs are those of the last rebuild, which the covers still describe.
@@ -352,18 +400,109 @@ const BlockMesh& TerrainGeometry::Mesh(int index) {
     return block.Mesh();
 }
 
-BlockGeometry* TerrainGeometry::Block(int x, int z) {
+BlockGeometry* TerrainGeometry::BlockUnsettled(int x, int z) {
     if (x < 0 || z < 0 || x >= _settings.XCnt || z >= _settings.ZCnt) {
         return nullptr;
     }
     return &_blocks[x + z * _settings.XCnt];
 }
 
+BlockGeometry* TerrainGeometry::Block(int x, int z) {
+    Settle();
+    return BlockUnsettled(x, z);
+}
+
 const BlockGeometry* TerrainGeometry::Block(int x, int z) const {
-    if (x < 0 || z < 0 || x >= _settings.XCnt || z >= _settings.ZCnt) {
-        return nullptr;
+    Settle();
+    return const_cast<TerrainGeometry*>(this)->BlockUnsettled(x, z);
+}
+
+void TerrainGeometry::SetCarveQueue(CarveQueue* queue) {
+    if (queue == _queue) {
+        return;
     }
-    return &_blocks[x + z * _settings.XCnt];
+    if (_queue != nullptr) {
+        _queue->Run();
+        std::erase(_queue->_layers, this);
+    }
+    _queue = queue;
+    if (_queue != nullptr) {
+        _queue->_layers.push_back(this);
+    }
+}
+
+// --- carve queue ----------------------------------------------------------------------
+
+CarveQueue::~CarveQueue() {
+    Run();
+    for (TerrainGeometry* layer : _layers) {
+        layer->_queue = nullptr;
+    }
+}
+
+void CarveQueue::Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
+                     std::span<const int> indices, const CarveCache* cache) {
+    Pending& p = _pending.emplace_back();
+    p.Layer = &layer;
+    p.ShapeBegin = _points.size();
+    // Stored counter-clockwise, as the outline work wants it.
+    if (reversed) {
+        _points.insert(_points.end(), shape.rbegin(), shape.rend());
+    } else {
+        _points.insert(_points.end(), shape.begin(), shape.end());
+    }
+    p.ShapeEnd = _points.size();
+    p.IndexBegin = _indices.size();
+    _indices.insert(_indices.end(), indices.begin(), indices.end());
+    p.IndexEnd = _indices.size();
+    p.Cache = cache;
+    p.CacheGeneration = cache != nullptr ? cache->Generation : 0;
+}
+
+void CarveQueue::RunAndRebuildAhead() {
+    Run();
+    for (TerrainGeometry* layer : _layers) {
+        layer->RebuildAhead();
+    }
+}
+
+void CarveQueue::Forget(const TerrainGeometry& layer) {
+    std::erase_if(_pending, [&](const Pending& p) { return p.Layer == &layer; });
+    if (_pending.empty()) {
+        _points.clear();
+        _indices.clear();
+    }
+}
+
+void CarveQueue::Run() {
+    if (_running || _pending.empty()) {
+        return;
+    }
+    _running = true;
+    const CarveCache* group = nullptr;
+    uint64_t groupGeneration = 0;
+    _cache.Clear();
+    for (const Pending& p : _pending) {
+        // Carves the caller made with one cache filling share this queue's cache the same way.
+        CarveCache* cache = nullptr;
+        if (p.Cache != nullptr) {
+            if (p.Cache != group || p.CacheGeneration != groupGeneration) {
+                _cache.Clear();
+                group = p.Cache;
+                groupGeneration = p.CacheGeneration;
+            }
+            cache = &_cache;
+        }
+        _shape.assign(_points.begin() + static_cast<std::ptrdiff_t>(p.ShapeBegin),
+                      _points.begin() + static_cast<std::ptrdiff_t>(p.ShapeEnd));
+        p.Layer->CarveOutlines(
+            _shape, std::span<const int>(_indices.data() + p.IndexBegin, p.IndexEnd - p.IndexBegin),
+            cache);
+    }
+    _pending.clear();
+    _points.clear();
+    _indices.clear();
+    _running = false;
 }
 
 }  // namespace game

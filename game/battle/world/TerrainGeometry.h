@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "game/battle/world/BlockGeometry.h"
@@ -45,6 +46,8 @@ struct CarveCache {
     };
     const TerrainGeometry* Source = nullptr;
     bool Filled = false;
+    // Counts the Clear calls: tells a carve queue which queued carves shared one filling.
+    uint64_t Generation = 0;
     int XCnt = 0;
     int ZCnt = 0;
     int64_t BlockSizeScaled = 0;
@@ -54,13 +57,59 @@ struct CarveCache {
         Source = nullptr;
         Filled = false;
         Entries.clear();
+        ++Generation;
     }
+};
+
+// Carves whose outline work waits until the outlines are next needed, shared by the layers
+// carved together. A carve's bookkeeping (which blocks count as carved, their owner and
+// life time) is settled at once; the polygon differences run later in carve order, when
+// anything reads a linked layer's blocks or when the owner runs them, e.g. on a worker
+// beside the physics step. Layers link with TerrainGeometry::SetCarveQueue.
+class CarveQueue {
+public:
+    CarveQueue() = default;
+    ~CarveQueue();  // runs what is pending and unlinks every layer
+    CarveQueue(const CarveQueue&) = delete;
+    CarveQueue& operator=(const CarveQueue&) = delete;
+
+    bool Empty() const { return _pending.empty(); }
+    // Applies every pending carve to its layer's outlines, in the order they were made.
+    void Run();
+    // Runs, then rebuilds every linked layer ahead of its flush (in link order).
+    void RunAndRebuildAhead();
+
+private:
+    friend class TerrainGeometry;
+    struct Pending {
+        TerrainGeometry* Layer = nullptr;
+        size_t ShapeBegin = 0;  // into _points: the shape, counter-clockwise
+        size_t ShapeEnd = 0;
+        size_t IndexBegin = 0;  // into _indices: the carved blocks in visit order
+        size_t IndexEnd = 0;
+        const CarveCache* Cache = nullptr;  // the caller's, only to group its carves
+        uint64_t CacheGeneration = 0;
+    };
+    void Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
+             std::span<const int> indices, const CarveCache* cache);
+    void Forget(const TerrainGeometry& layer);
+
+    std::vector<Pending> _pending;
+    Polygon _points;
+    std::vector<int> _indices;
+    Polygon _shape;
+    CarveCache _cache;
+    std::vector<TerrainGeometry*> _layers;
+    bool _running = false;
 };
 
 class TerrainGeometry {
 public:
     TerrainGeometry() = default;
-    ~TerrainGeometry() { SetOutlineTwin(nullptr); }
+    ~TerrainGeometry() {
+        SetCarveQueue(nullptr);
+        SetOutlineTwin(nullptr);
+    }
     TerrainGeometry(const TerrainGeometry&) = delete;
     TerrainGeometry& operator=(const TerrainGeometry&) = delete;
 
@@ -71,7 +120,8 @@ public:
     // test count as carved (owner set, life time stored) and are appended to `carved`, even
     // when nothing of their outline was removed. Invalid shapes carve nothing.
     // With a `cache`, the first layer fills it and a later layer on the same grid reuses it
-    // for every block whose outline matches.
+    // for every block whose outline matches. With a carve queue linked, the outlines change
+    // when the queue runs (reading this layer's blocks runs it).
     void ExecuteClip(const IClip& clip, int pid, int playerLvId, float holeLifeTime,
                      std::vector<int>& carved, CarveCache* cache = nullptr);
 
@@ -96,16 +146,34 @@ public:
     // is refused.
     void SetOutlineTwin(TerrainGeometry* twin);
 
+    // Defers this layer's outline work to `queue` (see CarveQueue); null carves at once again.
+    // Whatever the old queue held is applied first.
+    void SetCarveQueue(CarveQueue* queue);
+    // Rebuilds now what RebuildDirty would, keeping the indices for the next RebuildDirty to
+    // report: lets the rebuild run on the worker that carved, ahead of the flush.
+    void RebuildAhead();
+
     // Blocks a box touches, by floor of the coordinate over the block size; false when the
     // box lies wholly off the grid (or is not finite).
     static bool BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
                              BlockRange& range);
 
-    // The block at column x, row z; null off the grid.
+    // The block at column x, row z; null off the grid. Runs pending carves first, as do At,
+    // Mesh, Refill and RebuildDirty.
     BlockGeometry* Block(int x, int z);
     const BlockGeometry* Block(int x, int z) const;
-    BlockGeometry& At(int index) { return _blocks[index]; }
-    const BlockGeometry& At(int index) const { return _blocks[index]; }
+    BlockGeometry& At(int index) {
+        Settle();
+        return _blocks[index];
+    }
+    const BlockGeometry& At(int index) const {
+        Settle();
+        return _blocks[index];
+    }
+    // The block for its carve-cycle bookkeeping only (owner, level, life time, refill wait),
+    // which a carve settles at once: pending outline work is left pending.
+    BlockGeometry& Bookkeeping(int index) { return _blocks[index]; }
+    const BlockGeometry& Bookkeeping(int index) const { return _blocks[index]; }
     int BlockCount() const { return static_cast<int>(_blocks.size()); }
 
     const TerrainSettings& Settings() const { return _settings; }
@@ -115,6 +183,18 @@ public:
     float ZLength() const { return _zLength; }
 
 private:
+    friend class CarveQueue;
+    // Applies the carve queue's pending work, so the blocks read as every carve made so far
+    // has left them. Logically const: only deferred results become visible.
+    void Settle() const {
+        if (_queue != nullptr && !_queue->Empty() && !_queue->_running) {
+            _queue->Run();
+        }
+    }
+    // The outline part of a carve: removes `clip` (counter-clockwise) from each block.
+    void CarveOutlines(const Polygon& clip, std::span<const int> indices, CarveCache* cache);
+    BlockGeometry* BlockUnsettled(int x, int z);
+    void RebuildDirtyInto(std::vector<int>& rebuilt);
     void MarkDirty(int index);
     // The twin's block at `index`, while the twin is on this grid.
     const BlockGeometry* TwinBlock(int index) const;
@@ -127,9 +207,11 @@ private:
     std::vector<int> _dirty;       // indices with a pending rebuild, unsorted, unique
     std::vector<char> _dirtyFlag;  // per block
     ClipperLib::Clipper _clipper;
-    Polygon _clip;  // the current shape, counter-clockwise
-    ConvexClip _convex;
-    TerrainGeometry* _twin = nullptr;  // the current shape's exact tests, when it is convex
+    Polygon _clip;       // the current shape, counter-clockwise
+    ConvexClip _convex;  // the current shape's exact tests, when it is convex
+    TerrainGeometry* _twin = nullptr;
+    CarveQueue* _queue = nullptr;
+    std::vector<int> _rebuiltAhead;  // by RebuildAhead, not yet reported
     int64_t _blockSizeScaled = 100000;
     int64_t _epsilon = 0;
     float _xLength = 0;

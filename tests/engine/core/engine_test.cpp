@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 
@@ -254,6 +255,77 @@ TEST_F(EngineLoop, PostsFromWorkerThreadsRunOnTheMainThread) {
     eng.Step();
     EXPECT_EQ(ran, 200);
     EXPECT_TRUE(allOnMain);
+}
+
+// Hands its pieces over from FixedUpdate; they write only into `Ran`, which the test reads
+// once the frame is over.
+struct Handover : engine::Component {
+    std::vector<std::function<void()>> Pieces;
+    void FixedUpdate() override {
+        for (auto& piece : Pieces) {
+            engine::Engine::Get().RunBesideNextPhysicsStep(Id(), piece);
+        }
+        Pieces.clear();
+    }
+};
+
+struct WatchingPhysics : engine::PhysicsHook {
+    std::atomic<int>* Ran = nullptr;
+    int RanAtDispatch = -1;
+    void Step(float) override {}
+    void DispatchEvents() override { RanAtDispatch = Ran->load(); }
+};
+
+TEST_F(EngineLoop, WorkHandedOverRunsOffTheMainThreadAndEndsBeforeTheStepsEvents) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;
+    Engine eng(std::move(opts));
+    std::atomic<int> ran{0};
+    WatchingPhysics physics;
+    physics.Ran = &ran;
+    eng.SetPhysics(&physics);
+    auto* owner = GameObject::Create("A")->AddComponent<Handover>();
+    std::vector<int> order;
+    std::thread::id worker;
+    engine::LogCapture capture;
+    owner->Pieces = {[&] {
+                         worker = std::this_thread::get_id();
+                         order.push_back(1);
+                         ++ran;
+                     },
+                     [&] {
+                         ++ran;
+                         throw std::runtime_error("boom");
+                     },
+                     [&] {
+                         order.push_back(3);
+                         ++ran;
+                     }};
+    eng.Step();
+    EXPECT_EQ(physics.RanAtDispatch, 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));  // in order; a failing piece stops nothing
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_TRUE(capture.Contains("work beside the physics step failed: boom"));
+
+    // Handed over outside a step, by an owner gone before the next one: dropped.
+    eng.RunBesideNextPhysicsStep(owner->Id(), [&] { ++ran; });
+    engine::Destroy(&owner->GetGameObject());
+    eng.SweepDestroyed();
+    eng.Step();
+    EXPECT_EQ(ran.load(), 3);
+}
+
+TEST_F(EngineLoop, WithoutPhysicsHandedOverWorkRunsWhereTheStepWouldBe) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;
+    Engine eng(std::move(opts));
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("a");
+    auto* owner = go->AddComponent<Handover>();
+    owner->Pieces = {[] { Note("work"); }};
+    eng.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate",
+                                             "work", "a.Update", "a.LateUpdate"}));
 }
 
 }  // namespace
