@@ -1,6 +1,9 @@
 // Block component: collision mesh upload, trigger box, carve cycle and refill timer.
 #include "game/battle/world/DBlock.h"
 
+#include <cstdint>
+#include <span>
+
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "game/battle/world/DTerrain.h"
@@ -85,8 +88,11 @@ void DBlock::UpdateColliders() {
         return;
     }
     const BlockMesh& mesh = Mesh();
-    _indices.assign(mesh.Triangles.begin(), mesh.Triangles.end());
-    collider->SetMesh(mesh.Vertices, _indices);
+    // Mesh indices are never negative, and an int may be read as its unsigned counterpart:
+    // the collider takes them as they are, without a copy.
+    const std::span<const uint32_t> indices(
+        reinterpret_cast<const uint32_t*>(mesh.Triangles.data()), mesh.Triangles.size());
+    collider->SetMesh(mesh.Vertices, indices);
 }
 
 void DBlock::OnRebuilt() {

@@ -70,7 +70,6 @@ private:
     engine::Handle<DTerrain> _terrain;
     engine::Handle<engine::MeshCollider> _meshCollider;
     engine::Handle<engine::BoxCollider> _trigger;
-    std::vector<uint32_t> _indices;
     std::string _material;
     int _index = -1;
     int _xIdx = 0;
