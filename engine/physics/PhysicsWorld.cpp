@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMesh.h"
+#include "engine/physics/GridBroadphase.h"
 #include "engine/physics/SphereMeshCollision.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -246,7 +247,7 @@ struct PhysicsWorld::Impl {
     physics_detail::SphereMeshAlgorithm::CreateFunc SphereMesh;
     physics_detail::SphereMeshAlgorithm::CreateFunc MeshSphere;
     Dispatcher Dispatch{&Config};
-    btDbvtBroadphase Broadphase;
+    physics_detail::GridBroadphase Broadphase;
     btSequentialImpulseConstraintSolver Solver;
     std::unique_ptr<MovingBodiesWorld> World;
     glm::vec3 GravityValue{0.0f, -9.81f, 0.0f};
