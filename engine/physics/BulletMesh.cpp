@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace engine::physics_detail {
 
@@ -71,22 +72,35 @@ class RebuildableMesh::TreeShape : public btBvhTriangleMeshShape {
 public:
     TreeShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, false, false) {}
 
-    void Clear() {
-        _corners.resize(0);
-        _boxes.resize(0);
+    // Makes room for up to `triangles`; Add fills it in order and Finish trims to those added.
+    // The buffers keep their capacity, so a rebuild writes in place without growing them.
+    void Begin(size_t triangles) {
+        _corners.resize(3 * triangles);
+        _boxes.resize(2 * triangles);
+        _count = 0;
     }
 
-    void Add(const btVector3& a, const btVector3& b, const btVector3& c) {
-        _corners.push_back(a);
-        _corners.push_back(b);
-        _corners.push_back(c);
+    // Adds a triangle and returns its box.
+    std::pair<btVector3, btVector3> Add(const btVector3& a, const btVector3& b,
+                                        const btVector3& c) {
+        btVector3* corner = &_corners[3 * _count];
+        corner[0] = a;
+        corner[1] = b;
+        corner[2] = c;
         btVector3 lo = a, hi = a;
         lo.setMin(b);
         lo.setMin(c);
         hi.setMax(b);
         hi.setMax(c);
-        _boxes.push_back(lo);
-        _boxes.push_back(hi);
+        _boxes[2 * _count] = lo;
+        _boxes[2 * _count + 1] = hi;
+        ++_count;
+        return {lo, hi};
+    }
+
+    void Finish() {
+        _corners.resize(3 * _count);
+        _boxes.resize(2 * _count);
     }
 
     void SetBounds(const btVector3& lo, const btVector3& hi) {
@@ -97,7 +111,7 @@ public:
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
-        const size_t n = _boxes.size() / 2;
+        const size_t n = _count;
         btVector3 tri[3];
         for (size_t t = 0; t < n; ++t) {
             if (!TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], aabbMin, aabbMax)) {
@@ -113,7 +127,7 @@ public:
     bool HasSurfaceAt(const btVector3& p, btScalar tolerance) const {
         const btVector3 pad(tolerance, tolerance, tolerance);
         const btVector3 lo = p - pad, hi = p + pad;
-        const size_t n = _boxes.size() / 2;
+        const size_t n = _count;
         for (size_t t = 0; t < n; ++t) {
             if (TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], lo, hi) &&
                 (ClosestOnTriangle(p, _corners[3 * t], _corners[3 * t + 1], _corners[3 * t + 2]) -
@@ -126,8 +140,9 @@ public:
     }
 
 private:
-    btAlignedObjectArray<btVector3> _corners;  // three per triangle
-    btAlignedObjectArray<btVector3> _boxes;    // min, max per triangle
+    std::vector<btVector3> _corners;  // three per triangle
+    std::vector<btVector3> _boxes;    // min, max per triangle
+    size_t _count = 0;
 };
 
 RebuildableMesh::RebuildableMesh() {
@@ -150,7 +165,7 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
     if (!_shape) {
         _shape = std::make_unique<TreeShape>(&_array);
     }
-    _shape->Clear();
+    _shape->Begin(indices.size() / 3);
     int dropped = 0;
     int kept = 0;
     double groundArea2 = 0;
@@ -167,14 +182,13 @@ int RebuildableMesh::Rebuild(std::span<const glm::vec3> vertices,
             continue;
         }
         groundArea2 += std::fabs(n.y);
-        const btVector3 ba(a.x, a.y, a.z), bb(b.x, b.y, b.z), bc(c.x, c.y, c.z);
-        _shape->Add(ba, bb, bc);
-        for (const btVector3* p : {&ba, &bb, &bc}) {
-            lo.setMin(*p);
-            hi.setMax(*p);
-        }
+        const auto [boxLo, boxHi] = _shape->Add(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z),
+                                                btVector3(c.x, c.y, c.z));
+        lo.setMin(boxLo);
+        hi.setMax(boxHi);
         ++kept;
     }
+    _shape->Finish();
     if (dropped > 0) {
         Log().debug("physics: dropped {} degenerate triangle(s) of a mesh collider", dropped);
     }
