@@ -2,10 +2,12 @@
 // deferred destroy sweep and scene replacement.
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/StepWorker.h"
@@ -46,6 +48,10 @@ Engine::Engine(EngineOptions options)
       _coroutines(_time),
       _tweens(_time),
       _random(_options.Seed) {
+    // A second lane pays only where it does not take a core from the stepping thread.
+    _stepLanes = _options.StepLanes > 0                     ? std::min(_options.StepLanes, 4)
+                 : std::thread::hardware_concurrency() >= 4 ? 2
+                                                            : 1;
     if (_options.TimeSource) {
         _clock = std::move(_options.TimeSource);
     } else {
@@ -69,8 +75,10 @@ Engine::~Engine() {
     // Tear the world down with its callbacks, so components unsubscribe as usual; they
     // run with this engine current even if another one was made after it.
     Engine* outer = g_current.exchange(this);
-    if (_stepWorker != nullptr) {
-        _stepWorker->Wait();  // a step that threw may have left work running
+    for (auto& worker : _stepWorkers) {
+        if (worker != nullptr) {
+            worker->Wait();  // a step that threw may have left work running
+        }
     }
     _besideStep.clear();
     for (GameObjectId id : _creationOrder) {
@@ -446,47 +454,53 @@ void Engine::RunFrame() {
     g_current = outer;
 }
 
-void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work) {
+void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane) {
+    if (lane < 0 || lane >= _stepLanes) {
+        Log().error("step work for lane {} of {}: run on lane 0", lane, _stepLanes);
+        lane = 0;
+    }
     if (work) {
-        _besideStep.emplace_back(owner, std::move(work));
+        _besideStep.push_back({owner, lane, std::move(work)});
     }
 }
 
 void Engine::StepPhysics() {
-    std::vector<std::function<void()>> batch;
-    batch.reserve(_besideStep.size());
-    for (auto& [owner, work] : _besideStep) {
-        if (Resolve(owner) != nullptr) {
-            batch.push_back(std::move(work));
+    std::vector<std::vector<std::function<void()>>> batches(_stepLanes);
+    for (BesideStep& piece : _besideStep) {
+        if (Resolve(piece.Owner) != nullptr) {
+            batches[piece.Lane].push_back(std::move(piece.Work));
         }
     }
     _besideStep.clear();
-    if (_physics == nullptr) {
-        for (const auto& work : batch) {
-            RunStepWork(work);
+    _stepWorkers.resize(_stepLanes);
+    for (int lane = 0; lane < _stepLanes; ++lane) {
+        if (batches[lane].empty()) {
+            continue;
         }
-        return;
-    }
-    if (!batch.empty()) {
-        if (_stepWorker == nullptr) {
-            _stepWorker = std::make_unique<StepWorker>();
+        if (_stepWorkers[lane] == nullptr) {
+            _stepWorkers[lane] = std::make_unique<StepWorker>();
         }
-        _stepWorker->Start(std::move(batch));
+        _stepWorkers[lane]->Start(std::move(batches[lane]));
     }
-    // The worker is waited for even when the step throws: the frame's game code must not
-    // run beside it.
-    struct WaitForWorker {
-        StepWorker* Worker;
-        ~WaitForWorker() {
-            if (Worker != nullptr) {
-                Worker->Wait();
+    // The workers are waited for even when the step throws: the frame's game code must not
+    // run beside them.
+    struct WaitForWorkers {
+        std::vector<std::unique_ptr<StepWorker>>& Workers;
+        void Wait() {
+            for (auto& worker : Workers) {
+                if (worker != nullptr) {
+                    worker->Wait();
+                }
             }
         }
-    } wait{_stepWorker.get()};
-    _physics->Step(_time.FixedDeltaTime);
-    if (wait.Worker != nullptr) {
-        wait.Worker->Wait();
+        ~WaitForWorkers() { Wait(); }
+    } wait{_stepWorkers};
+    if (_physics == nullptr) {
+        wait.Wait();
+        return;
     }
+    _physics->Step(_time.FixedDeltaTime);
+    wait.Wait();
     _physics->DispatchEvents();
 }
 

@@ -37,6 +37,8 @@ struct EngineOptions {
     // A long stall (debugger, suspended laptop) counts as at most this much time.
     double MaxFrameSeconds = 0.25;
     int MaxFixedStepsPerFrame = 5;
+    // Lanes of work beside the physics step; 0 picks by the machine's cores.
+    int StepLanes = 0;
 };
 
 class Engine {
@@ -84,8 +86,13 @@ public:
     // the loop waits for it before that step's contact events are delivered. For work on
     // data only game code touches: no game code runs meanwhile and the step reads none of
     // it. Work whose owner is gone by then is dropped; without a physics world it runs at
-    // the point of the step. Pieces handed over for one step run in the order given.
-    void RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work);
+    // the point of the step, the loop waiting. Pieces handed to one lane run in the order
+    // given, on that lane's thread; the lanes run at the same time, so pieces on different
+    // lanes may wait for each other.
+    void RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane = 0);
+    // Lanes of work beside the physics step (lane numbers 0 to this - 1): two where cores
+    // are to spare, else one.
+    int StepLanes() const { return _stepLanes; }
     void SetInputHook(std::function<void()> hook) { _inputHook = std::move(hook); }
     void SetRenderHook(std::function<void()> hook) { _renderHook = std::move(hook); }
 
@@ -163,8 +170,14 @@ private:
     std::vector<ComponentId> _destroyComponents;
 
     PhysicsHook* _physics = nullptr;
-    std::vector<std::pair<ComponentId, std::function<void()>>> _besideStep;
-    std::unique_ptr<StepWorker> _stepWorker;  // started with the first work handed over
+    struct BesideStep {
+        ComponentId Owner;
+        int Lane = 0;
+        std::function<void()> Work;
+    };
+    std::vector<BesideStep> _besideStep;
+    int _stepLanes = 1;
+    std::vector<std::unique_ptr<StepWorker>> _stepWorkers;  // per lane, made when first used
     std::function<void()> _inputHook;
     std::function<void()> _renderHook;
     SceneManager _scenes;

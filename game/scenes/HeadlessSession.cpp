@@ -182,6 +182,7 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
     {
         engine::EngineOptions engineOptions;
         engineOptions.Seed = config.Seed;
+        engineOptions.StepLanes = config.StepLanes;
         engine::Engine engine(std::move(engineOptions));
         engine::PhysicsSystem physics(engine);
         RegisterSceneFlow();

@@ -23,6 +23,7 @@ struct HeadlessConfig {
     std::optional<float> BattleSeconds;   // replaces the authored battle length
     bool DumpTerrain = false;             // capture the terrain at the end of the last battle
     std::int64_t MaxFramesPerBattle = 0;  // 0: derived from the battle length (safety stop)
+    int StepLanes = 0;                    // threads beside the physics step; 0: by the cores
 };
 
 struct HeadlessResult {

@@ -1,6 +1,7 @@
 // Map root: layer building and carving, hole grid queries, track mark pool.
 #include "game/battle/world/MapRoot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -139,10 +140,20 @@ void MapRoot::ExecuteClip(const IClip& clip, int pId, int playerLvId, float hole
     // reads none of it: the step collides with the meshes of the last flush.
     if (!_carveQueue.Empty() && !_carveWorkHandedOver) {
         _carveWorkHandedOver = true;
-        engine::Engine::Get().RunBesideNextPhysicsStep(Id(), [this] {
-            _carveWorkHandedOver = false;
-            _carveQueue.RunAndRebuildAhead();
-        });
+        engine::Engine& engine = engine::Engine::Get();
+        const int lanes = std::min(engine.StepLanes(), CarveQueue::kMaxLanes);
+        _carveQueue.PrepareLanes();
+        for (int lane = lanes - 1; lane >= 0; --lane) {
+            engine.RunBesideNextPhysicsStep(
+                Id(),
+                [this, lane, lanes] {
+                    _carveQueue.RunAndRebuildAhead(lane, lanes);
+                    if (lane == 0) {
+                        _carveWorkHandedOver = false;
+                    }
+                },
+                lane);
+        }
     }
 }
 

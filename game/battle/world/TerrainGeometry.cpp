@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -58,7 +59,11 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
     const int zCnt = _settings.ZCnt;
     _blocks.assign(static_cast<size_t>(xCnt) * zCnt, BlockGeometry{});
     _dirtyFlag.assign(_blocks.size(), 0);
+    _changedSides.assign(_blocks.size(), 0);
     _dirty.clear();
+    for (Lane& lane : _lanes) {
+        lane.Dirty.clear();
+    }
     const int64_t s = _blockSizeScaled;
     for (int i = 0; i < xCnt; ++i) {
         for (int j = 0; j < zCnt; ++j) {
@@ -215,14 +220,15 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
 }
 
 void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> indices,
-                                    CarveCache* cache) {
+                                    CarveCache* cache, int lane) {
+    Lane& tools = _lanes[lane < 0 ? 0 : lane];
     // Prepared when a block first needs it: a layer replaying its twin's carve never does.
     int convexState = -1;
     auto convex = [&]() -> const ConvexClip* {
         if (convexState < 0) {
-            convexState = _convex.Prepare(clip) ? 1 : 0;
+            convexState = tools.Convex.Prepare(clip) ? 1 : 0;
         }
-        return convexState == 1 ? &_convex : nullptr;
+        return convexState == 1 ? &tools.Convex : nullptr;
     };
     ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     for (const IntPoint& p : clip) {
@@ -258,19 +264,19 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
             // The twin block kept this very outline: nothing to remove here either.
         } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
             block.TakeCarved(*twinAfter);
-            MarkDirty(index);
+            MarkDirty(index, lane);
         } else if (record) {
             // The outline replaced by the carve moves into the entry: no copies.
             CarveCache::Entry& e = cache->Entries.emplace_back();
             e.Index = index;
-            e.Changed = block.Carve(clip, box, _clipper, convex(), &e.Before) ==
+            e.Changed = block.Carve(clip, box, tools.Clipper, convex(), &e.Before) ==
                         BlockGeometry::CarveOutcome::Changed;
             if (e.Changed) {
-                MarkDirty(index);
+                MarkDirty(index, lane);
             }
-        } else if (block.Carve(clip, box, _clipper, convex()) ==
+        } else if (block.Carve(clip, box, tools.Clipper, convex()) ==
                    BlockGeometry::CarveOutcome::Changed) {
-            MarkDirty(index);
+            MarkDirty(index, lane);
         }
     }
     if (record) {
@@ -291,10 +297,10 @@ void TerrainGeometry::Refill(int index) {
     }
 }
 
-void TerrainGeometry::MarkDirty(int index) {
+void TerrainGeometry::MarkDirty(int index, int lane) {
     if (!_dirtyFlag[index]) {
         _dirtyFlag[index] = 1;
-        _dirty.push_back(index);
+        (lane < 0 ? _dirty : _lanes[lane].Dirty).push_back(index);
     }
 }
 
@@ -309,11 +315,6 @@ std::array<const SideCover*, 4> TerrainGeometry::NeighbourCovers(int x, int z) c
             right ? &right->Cover(BlockSide::XLower) : nullptr,
             below ? &below->Cover(BlockSide::ZUpper) : nullptr,
             above ? &above->Cover(BlockSide::ZLower) : nullptr};
-}
-
-void TerrainGeometry::RebuildAhead() {
-    Settle();
-    RebuildDirtyInto(_rebuiltAhead);
 }
 
 void TerrainGeometry::RebuildDirty(std::vector<int>& rebuilt) {
@@ -336,19 +337,55 @@ void TerrainGeometry::RebuildDirtyInto(std::vector<int>& rebuilt) {
     if (_dirty.empty()) {
         return;
     }
-    // Phase 1: thin outlines and refresh side covers. A changed cover changes the walls the
-    // neighbour owns along that side, so the neighbour joins this rebuild (walls only).
+    ThinOutlines(_dirty, 0, 1);
+    FinishRebuild(rebuilt);
+}
+
+void TerrainGeometry::ThinOutlines(std::span<const int> indices, int lane, int lanes) {
+    for (const int index : indices) {
+        BlockGeometry& block = _blocks[index];
+        if (index % lanes != lane || !block.OutlineDirty()) {
+            continue;
+        }
+        // The twin is on this lane's share too: its block here was thinned first, when its
+        // layer comes first.
+        const BlockGeometry* twin = TwinBlock(index);
+        _changedSides[index] = static_cast<uint8_t>(twin != nullptr && block.CanTakeOutlineOf(*twin)
+                                                        ? block.TakeOutline(*twin)
+                                                        : block.RebuildOutline());
+    }
+}
+
+void TerrainGeometry::ThinShare(int lane, int lanes) {
+    // Blocks dirtied before the run are listed in the dirty list, which no lane changes
+    // until lane 0 finishes; the lane's own carves are in its list.
+    ThinOutlines(_dirty, lane, lanes);
+    ThinOutlines(_lanes[lane].Dirty, lane, lanes);
+}
+
+void TerrainGeometry::FinishRebuildAhead() {
+    for (Lane& lane : _lanes) {
+        _dirty.insert(_dirty.end(), lane.Dirty.begin(), lane.Dirty.end());
+        lane.Dirty.clear();
+    }
+    if (!_dirty.empty()) {
+        FinishRebuild(_rebuiltAhead);
+    }
+}
+
+void TerrainGeometry::FinishRebuild(std::vector<int>& rebuilt) {
+    // A changed cover changes the walls the neighbour owns along that side, so the neighbour
+    // joins this rebuild (walls only). Every outline is thinned by now, so the test sees the
+    // neighbour's new ground; a neighbour whose outline changed rebuilds anyway.
     const size_t outlineCount = _dirty.size();
     for (size_t k = 0; k < outlineCount; ++k) {
         const int index = _dirty[k];
-        BlockGeometry& block = _blocks[index];
-        if (!block.OutlineDirty()) {
+        const int changedSides = _changedSides[index];
+        if (changedSides == 0) {
             continue;
         }
-        const BlockGeometry* twin = TwinBlock(index);
-        const int changedSides = twin != nullptr && block.CanTakeOutlineOf(*twin)
-                                     ? block.TakeOutline(*twin)
-                                     : block.RebuildOutline();
+        _changedSides[index] = 0;
+        const BlockGeometry& block = _blocks[index];
         const int x = block.XIdx;
         const int z = block.ZIdx;
         // In BlockSide order.
@@ -363,7 +400,7 @@ void TerrainGeometry::RebuildDirtyInto(std::vector<int>& rebuilt) {
                 continue;
             }
             // The neighbour's side facing this one; its walls there move only where it has
-            // ground (a neighbour still to be thinned in this pass rebuilds anyway).
+            // ground.
             const auto facing = static_cast<BlockSide>(side ^ 1);
             const auto here = static_cast<BlockSide>(side);
             if (n->OutlineDirty() ||
@@ -459,11 +496,46 @@ void CarveQueue::Add(TerrainGeometry& layer, const Polygon& shape, bool reversed
     p.CacheGeneration = cache != nullptr ? cache->Generation : 0;
 }
 
-void CarveQueue::RunAndRebuildAhead() {
-    Run();
-    for (TerrainGeometry* layer : _layers) {
-        layer->RebuildAhead();
+void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
+    if (lanes < 1 || lanes > kMaxLanes || lane < 0 || lane >= lanes) {
+        return;
     }
+    if (lane != 0) {
+        // Counted even when the share fails, so lane 0 never waits for ever.
+        struct Done {
+            std::atomic<int>& Count;
+            ~Done() { Count.fetch_add(1, std::memory_order_release); }
+        } done{_lanesDone};
+        CarveShare(lane, lanes, true);
+        for (TerrainGeometry* layer : _layers) {
+            layer->ThinShare(lane, lanes);
+        }
+        return;
+    }
+    CarveShare(0, lanes, true);
+    for (TerrainGeometry* layer : _layers) {
+        layer->ThinShare(0, lanes);
+    }
+    for (int spins = 0; _lanesDone.load(std::memory_order_acquire) < lanes - 1; ++spins) {
+        if (spins < 4096) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    _lanesDone.store(0, std::memory_order_relaxed);
+    Clear();
+    for (TerrainGeometry* layer : _layers) {
+        layer->FinishRebuildAhead();
+    }
+}
+
+void CarveQueue::Clear() {
+    _pending.clear();
+    _points.clear();
+    _indices.clear();
 }
 
 void CarveQueue::Forget(const TerrainGeometry& layer) {
@@ -479,30 +551,42 @@ void CarveQueue::Run() {
         return;
     }
     _running = true;
+    CarveShare(0, 1, false);
+    Clear();
+    _running = false;
+}
+
+void CarveQueue::CarveShare(int lane, int lanes, bool laneLists) {
+    CarveCache& cache = _cache[lane];
+    Polygon& shape = _shape[lane];
+    std::vector<int>& share = _share[lane];
     const CarveCache* group = nullptr;
     uint64_t groupGeneration = 0;
-    _cache.Clear();
+    cache.Clear();
     for (const Pending& p : _pending) {
-        // Carves the caller made with one cache filling share this queue's cache the same way.
-        CarveCache* cache = nullptr;
+        // Carves the caller made with one cache filling share this lane's cache the same way.
+        CarveCache* shared = nullptr;
         if (p.Cache != nullptr) {
             if (p.Cache != group || p.CacheGeneration != groupGeneration) {
-                _cache.Clear();
+                cache.Clear();
                 group = p.Cache;
                 groupGeneration = p.CacheGeneration;
             }
-            cache = &_cache;
+            shared = &cache;
         }
-        _shape.assign(_points.begin() + static_cast<std::ptrdiff_t>(p.ShapeBegin),
-                      _points.begin() + static_cast<std::ptrdiff_t>(p.ShapeEnd));
-        p.Layer->CarveOutlines(
-            _shape, std::span<const int>(_indices.data() + p.IndexBegin, p.IndexEnd - p.IndexBegin),
-            cache);
+        share.clear();
+        for (size_t k = p.IndexBegin; k < p.IndexEnd; ++k) {
+            if (_indices[k] % lanes == lane) {
+                share.push_back(_indices[k]);
+            }
+        }
+        if (share.empty()) {
+            continue;
+        }
+        shape.assign(_points.begin() + static_cast<std::ptrdiff_t>(p.ShapeBegin),
+                     _points.begin() + static_cast<std::ptrdiff_t>(p.ShapeEnd));
+        p.Layer->CarveOutlines(shape, share, shared, laneLists ? lane : -1);
     }
-    _pending.clear();
-    _points.clear();
-    _indices.clear();
-    _running = false;
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -74,10 +75,18 @@ public:
     CarveQueue& operator=(const CarveQueue&) = delete;
 
     bool Empty() const { return _pending.empty(); }
+    // Most lanes the outline work may be split into (see RunAndRebuildAhead).
+    static constexpr int kMaxLanes = 4;
+
     // Applies every pending carve to its layer's outlines, in the order they were made.
     void Run();
-    // Runs, then rebuilds every linked layer ahead of its flush (in link order).
-    void RunAndRebuildAhead();
+    // Runs, then rebuilds every linked layer ahead of its flush (in link order). Split into
+    // `lanes` shares run at the same time, one call per lane: each lane carves and thins the
+    // blocks of its share (block index modulo lanes), and lane 0 then waits for the others
+    // and finishes the rebuilds. Results do not depend on the number of lanes. Before the
+    // lanes of one run start, PrepareLanes.
+    void RunAndRebuildAhead(int lane = 0, int lanes = 1);
+    void PrepareLanes() { _lanesDone.store(0); }
 
 private:
     friend class TerrainGeometry;
@@ -93,13 +102,20 @@ private:
     void Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
              std::span<const int> indices, const CarveCache* cache);
     void Forget(const TerrainGeometry& layer);
+    // The outline work of every pending carve on the blocks of one lane's share; with
+    // `laneLists` the blocks changed are listed per lane, not in the layer's dirty list.
+    void CarveShare(int lane, int lanes, bool laneLists);
+    void Clear();
 
     std::vector<Pending> _pending;
     Polygon _points;
     std::vector<int> _indices;
-    Polygon _shape;
-    CarveCache _cache;
+    // Per lane: the shape and block list being carved, and the cache its carves share.
+    std::array<Polygon, kMaxLanes> _shape;
+    std::array<std::vector<int>, kMaxLanes> _share;
+    std::array<CarveCache, kMaxLanes> _cache;
     std::vector<TerrainGeometry*> _layers;
+    std::atomic<int> _lanesDone{0};  // lanes other than 0 done with their share
     bool _running = false;
 };
 
@@ -149,10 +165,6 @@ public:
     // Defers this layer's outline work to `queue` (see CarveQueue); null carves at once again.
     // Whatever the old queue held is applied first.
     void SetCarveQueue(CarveQueue* queue);
-    // Rebuilds now what RebuildDirty would, keeping the indices for the next RebuildDirty to
-    // report: lets the rebuild run on the worker that carved, ahead of the flush.
-    void RebuildAhead();
-
     // Blocks a box touches, by floor of the coordinate over the block size; false when the
     // box lies wholly off the grid (or is not finite).
     static bool BlockRangeOf(const ClipBounds& bounds, float blockSize, int xCnt, int zCnt,
@@ -191,11 +203,23 @@ private:
             _queue->Run();
         }
     }
-    // The outline part of a carve: removes `clip` (counter-clockwise) from each block.
-    void CarveOutlines(const Polygon& clip, std::span<const int> indices, CarveCache* cache);
+    // The outline part of a carve: removes `clip` (counter-clockwise) from each block, with
+    // the lane's clipper; changed blocks go to the lane's list or (lane -1) the dirty list.
+    void CarveOutlines(const Polygon& clip, std::span<const int> indices, CarveCache* cache,
+                       int lane = -1);
     BlockGeometry* BlockUnsettled(int x, int z);
     void RebuildDirtyInto(std::vector<int>& rebuilt);
-    void MarkDirty(int index);
+    // Rebuild, phase 1, for the listed blocks of one lane's share: thins outlines and keeps
+    // the sides whose cover changed for FinishRebuild.
+    void ThinOutlines(std::span<const int> indices, int lane, int lanes);
+    // Phase 1 for a lane's share of everything dirty, from a lane (see CarveQueue).
+    void ThinShare(int lane, int lanes);
+    // After phase 1: neighbours whose walls move join in, then phase 2 in index order.
+    void FinishRebuild(std::vector<int>& rebuilt);
+    // Lane 0, once every lane thinned its share: the rest of the rebuild, kept for the next
+    // RebuildDirty to report.
+    void FinishRebuildAhead();
+    void MarkDirty(int index, int lane = -1);
     // The twin's block at `index`, while the twin is on this grid.
     const BlockGeometry* TwinBlock(int index) const;
     bool SameGrid(const TerrainGeometry& other) const;
@@ -204,14 +228,21 @@ private:
 
     TerrainSettings _settings;
     std::vector<BlockGeometry> _blocks;
-    std::vector<int> _dirty;       // indices with a pending rebuild, unsorted, unique
-    std::vector<char> _dirtyFlag;  // per block
-    ClipperLib::Clipper _clipper;
-    Polygon _clip;       // the current shape, counter-clockwise
-    ConvexClip _convex;  // the current shape's exact tests, when it is convex
+    std::vector<int> _dirty;             // indices with a pending rebuild, unsorted, unique
+    std::vector<char> _dirtyFlag;        // per block
+    std::vector<uint8_t> _changedSides;  // per block, from phase 1 to FinishRebuild
+    // Per lane of a carve queue's run (lane 0 also for carving at once): the clipper, the
+    // current shape's exact tests when it is convex, and the blocks the lane changed.
+    struct Lane {
+        ClipperLib::Clipper Clipper;
+        ConvexClip Convex;
+        std::vector<int> Dirty;
+    };
+    std::array<Lane, CarveQueue::kMaxLanes> _lanes;
+    Polygon _clip;  // the current shape, counter-clockwise
     TerrainGeometry* _twin = nullptr;
     CarveQueue* _queue = nullptr;
-    std::vector<int> _rebuiltAhead;  // by RebuildAhead, not yet reported
+    std::vector<int> _rebuiltAhead;  // rebuilt by a queue's run, not yet reported
     int64_t _blockSizeScaled = 100000;
     int64_t _epsilon = 0;
     float _xLength = 0;

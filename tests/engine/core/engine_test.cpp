@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -326,6 +327,46 @@ TEST_F(EngineLoop, WithoutPhysicsHandedOverWorkRunsWhereTheStepWouldBe) {
     eng.Step();
     EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate",
                                              "work", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(EngineLoop, StepLanesRunAtTheSameTime) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;
+    opts.StepLanes = 2;
+    Engine eng(std::move(opts));
+    ASSERT_EQ(eng.StepLanes(), 2);
+    FakePhysics physics;
+    eng.SetPhysics(&physics);
+    auto* owner = GameObject::Create("A")->AddComponent<Handover>();
+    // Lane 0 waits for lane 1: on a single thread, in lane order, it would wait in vain.
+    std::atomic<bool> second{false};
+    bool firstSawSecond = false;
+    std::thread::id lane0;
+    std::thread::id lane1;
+    eng.RunBesideNextPhysicsStep(
+        owner->Id(),
+        [&] {
+            lane0 = std::this_thread::get_id();
+            for (int i = 0; i < 5000 && !second.load(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            firstSawSecond = second.load();
+        },
+        0);
+    eng.RunBesideNextPhysicsStep(
+        owner->Id(),
+        [&] {
+            lane1 = std::this_thread::get_id();
+            second = true;
+        },
+        1);
+    engine::LogCapture capture;
+    eng.RunBesideNextPhysicsStep(
+        owner->Id(), [] {}, 7);
+    EXPECT_TRUE(capture.Contains("step work for lane 7 of 2: run on lane 0"));
+    eng.Step();
+    EXPECT_TRUE(firstSawSecond);
+    EXPECT_NE(lane0, lane1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "game/battle/world/DigShape.h"
@@ -821,8 +822,14 @@ TEST(TerrainGeometry, QueuedCarvesLeaveTheLayersAsImmediateCarvesDo) {
                 queued = false;
             }
         }
-        if (round % 3 != 0) {
-            queue.RunAndRebuildAhead();  // as the worker beside the physics step does
+        // As the workers beside the physics step do: on one lane, or split over two threads.
+        if (round % 3 == 1) {
+            queue.RunAndRebuildAhead();
+        } else if (round % 3 == 2) {
+            queue.PrepareLanes();
+            std::thread second([&] { queue.RunAndRebuildAhead(1, 2); });
+            queue.RunAndRebuildAhead(0, 2);
+            second.join();
         }
         std::vector<int> queuedRebuilt;
         std::vector<int> rebuilt;
