@@ -530,6 +530,11 @@ struct PhysicsWorld::Impl {
         const int n = Dispatch.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = Dispatch.getManifoldByIndexInternal(i);
+            // No point cached: nothing to drop, and the body does not rest on that ground (a
+            // sleeper taken for resting on it would be spared when it grows through it).
+            if (m->getNumContacts() == 0) {
+                continue;
+            }
             auto* b0 = static_cast<Body*>(m->getBody0()->getUserPointer());
             auto* b1 = static_cast<Body*>(m->getBody1()->getUserPointer());
             if (!b0 || !b1 || !(b0->GroundChanged || b1->GroundChanged)) {

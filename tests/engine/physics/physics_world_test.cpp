@@ -523,13 +523,26 @@ namespace {
 TEST(PhysicsWorld, GroundThatAppearsThroughABodyLiftsItOnTop) {
     // A hole refilled around a body at its bottom: the body ends up on the new ground, not
     // pushed down out of it, whether it was still settling or long asleep down there.
-    for (const int settleSteps : {30, 300}) {
-        SCOPED_TRACE(settleSteps);
+    // Before the refill the mesh lies elsewhere, or around the body without touching it: two
+    // far corners whose box already takes the body in.
+    Mesh corners = Square(-2, -2, 0.5f);
+    for (const uint32_t i : {0u, 1u, 2u}) {
+        corners.Indices.push_back(static_cast<uint32_t>(corners.Vertices.size()));
+        corners.Vertices.push_back(glm::vec3(1.5f, 0, 1.5f) + Square(0, 0, 0.5f).Vertices[i]);
+    }
+    struct Case {
+        int SettleSteps;
+        Mesh Before;
+    };
+    for (const Case& c :
+         {Case{30, Square(5, 5, 1)}, Case{300, Square(5, 5, 1)}, Case{300, corners}}) {
+        SCOPED_TRACE(testing::Message() << c.SettleSteps << " steps, " << c.Before.Vertices.size()
+                                        << " vertices before");
         PhysicsWorld w;
         AddFloor(w, -1.0f);
         BodyId digger = AddUprightCapsule(w, {0.5f, -1.0f, 0.5f}, 0.3f, 1.2f);
-        BodyId ground = AddMesh(w, Square(5, 5, 1));  // elsewhere for now
-        StepN(w, settleSteps);
+        BodyId ground = AddMesh(w, c.Before);
+        StepN(w, c.SettleSteps);
         ASSERT_NEAR(w.Position(digger).y, -1.0f, 0.02f);
         const Mesh refill = Square(-2, -2, 4);
         ASSERT_TRUE(w.SetMesh(ground, refill.Vertices, refill.Indices));
