@@ -363,17 +363,21 @@ void TerrainGeometry::ThinShare(int lane, int lanes) {
     ThinOutlines(_lanes[lane].Dirty, lane, lanes);
 }
 
-void TerrainGeometry::FinishRebuildAhead() {
+void TerrainGeometry::MarkAhead() {
     for (Lane& lane : _lanes) {
         _dirty.insert(_dirty.end(), lane.Dirty.begin(), lane.Dirty.end());
         lane.Dirty.clear();
     }
-    if (!_dirty.empty()) {
-        FinishRebuild(_rebuiltAhead);
-    }
+    MarkNeighbourWalls();
 }
 
 void TerrainGeometry::FinishRebuild(std::vector<int>& rebuilt) {
+    MarkNeighbourWalls();
+    BuildMeshes(0, 1);
+    EndRebuild(rebuilt);
+}
+
+void TerrainGeometry::MarkNeighbourWalls() {
     // A changed cover changes the walls the neighbour owns along that side, so the neighbour
     // joins this rebuild (walls only). Every outline is thinned by now, so the test sees the
     // neighbour's new ground; a neighbour whose outline changed rebuilds anyway.
@@ -411,11 +415,22 @@ void TerrainGeometry::FinishRebuild(std::vector<int>& rebuilt) {
         }
     }
     std::sort(_dirty.begin(), _dirty.end());
+}
+
+void TerrainGeometry::BuildMeshes(int lane, int lanes) {
+    if (_settings.MeshOnDemand) {
+        return;
+    }
     for (const int index : _dirty) {
-        BlockGeometry& block = _blocks[index];
-        if (!_settings.MeshOnDemand) {
+        if (index % lanes == lane) {
+            BlockGeometry& block = _blocks[index];
             block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
         }
+    }
+}
+
+void TerrainGeometry::EndRebuild(std::vector<int>& rebuilt) {
+    for (const int index : _dirty) {
         _dirtyFlag[index] = 0;
         rebuilt.push_back(index);
     }
@@ -496,27 +511,12 @@ void CarveQueue::Add(TerrainGeometry& layer, const Polygon& shape, bool reversed
     p.CacheGeneration = cache != nullptr ? cache->Generation : 0;
 }
 
-void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
-    if (lanes < 1 || lanes > kMaxLanes || lane < 0 || lane >= lanes) {
-        return;
-    }
-    if (lane != 0) {
-        // Counted even when the share fails, so lane 0 never waits for ever.
-        struct Done {
-            std::atomic<int>& Count;
-            ~Done() { Count.fetch_add(1, std::memory_order_release); }
-        } done{_lanesDone};
-        CarveShare(lane, lanes, true);
-        for (TerrainGeometry* layer : _layers) {
-            layer->ThinShare(lane, lanes);
-        }
-        return;
-    }
-    CarveShare(0, lanes, true);
-    for (TerrainGeometry* layer : _layers) {
-        layer->ThinShare(0, lanes);
-    }
-    for (int spins = 0; _lanesDone.load(std::memory_order_acquire) < lanes - 1; ++spins) {
+namespace {
+
+// Waits for a flag another lane of the same run sets; lanes are short, so spinning first.
+template <typename Ready>
+void WaitForLane(Ready ready) {
+    for (int spins = 0; !ready(); ++spins) {
         if (spins < 4096) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
@@ -525,10 +525,66 @@ void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
             std::this_thread::yield();
         }
     }
-    _lanesDone.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
+    if (lanes < 1 || lanes > kMaxLanes || lane < 0 || lane >= lanes) {
+        return;
+    }
+    // Stage 1: every lane carves and thins its share. Lane 0 then marks the neighbours whose
+    // walls move (stage 2), and every lane builds the meshes of its share (stage 3).
+    if (lane != 0) {
+        // Counted even when a stage fails, so lane 0 never waits for ever.
+        struct Done {
+            CarveQueue& Queue;
+            bool Thinned = false;
+            ~Done() {
+                if (!Thinned) {
+                    Queue._lanesThinned.fetch_add(1, std::memory_order_release);
+                }
+                Queue._lanesBuilt.fetch_add(1, std::memory_order_release);
+            }
+        } done{*this};
+        CarveShare(lane, lanes, true);
+        for (TerrainGeometry* layer : _layers) {
+            layer->ThinShare(lane, lanes);
+        }
+        done.Thinned = true;
+        _lanesThinned.fetch_add(1, std::memory_order_release);
+        WaitForLane([&] { return _stage.load(std::memory_order_acquire) != 0; });
+        if (_stage.load(std::memory_order_relaxed) == 1) {
+            for (TerrainGeometry* layer : _layers) {
+                layer->BuildMeshes(lane, lanes);
+            }
+        }
+        return;
+    }
+    // Lanes waiting for stage 2 are let go even when this lane fails.
+    struct Release {
+        std::atomic<int>& Stage;
+        ~Release() {
+            int running = 0;
+            Stage.compare_exchange_strong(running, 2);
+        }
+    } release{_stage};
+    CarveShare(0, lanes, true);
+    for (TerrainGeometry* layer : _layers) {
+        layer->ThinShare(0, lanes);
+    }
+    WaitForLane([&] { return _lanesThinned.load(std::memory_order_acquire) >= lanes - 1; });
     Clear();
     for (TerrainGeometry* layer : _layers) {
-        layer->FinishRebuildAhead();
+        layer->MarkAhead();
+    }
+    _stage.store(1, std::memory_order_release);
+    for (TerrainGeometry* layer : _layers) {
+        layer->BuildMeshes(0, lanes);
+    }
+    WaitForLane([&] { return _lanesBuilt.load(std::memory_order_acquire) >= lanes - 1; });
+    for (TerrainGeometry* layer : _layers) {
+        layer->EndRebuild(layer->_rebuiltAhead);
     }
 }
 

@@ -86,7 +86,11 @@ public:
     // and finishes the rebuilds. Results do not depend on the number of lanes. Before the
     // lanes of one run start, PrepareLanes.
     void RunAndRebuildAhead(int lane = 0, int lanes = 1);
-    void PrepareLanes() { _lanesDone.store(0); }
+    void PrepareLanes() {
+        _lanesThinned.store(0);
+        _lanesBuilt.store(0);
+        _stage.store(0);
+    }
 
 private:
     friend class TerrainGeometry;
@@ -115,7 +119,10 @@ private:
     std::array<std::vector<int>, kMaxLanes> _share;
     std::array<CarveCache, kMaxLanes> _cache;
     std::vector<TerrainGeometry*> _layers;
-    std::atomic<int> _lanesDone{0};  // lanes other than 0 done with their share
+    // Lanes other than 0 past their carving and thinning, and past their meshes.
+    std::atomic<int> _lanesThinned{0};
+    std::atomic<int> _lanesBuilt{0};
+    std::atomic<int> _stage{0};  // set by lane 0: 1 meshes may be built, 2 it gave up
     bool _running = false;
 };
 
@@ -216,9 +223,14 @@ private:
     void ThinShare(int lane, int lanes);
     // After phase 1: neighbours whose walls move join in, then phase 2 in index order.
     void FinishRebuild(std::vector<int>& rebuilt);
-    // Lane 0, once every lane thinned its share: the rest of the rebuild, kept for the next
-    // RebuildDirty to report.
-    void FinishRebuildAhead();
+    void MarkNeighbourWalls();
+    // Lane 0, once every lane thinned its share: the lanes' blocks join the dirty list and
+    // the neighbours whose walls move join them.
+    void MarkAhead();
+    // Rebuild, phase 2, for one lane's share of the dirty list.
+    void BuildMeshes(int lane, int lanes);
+    // The rebuild is complete: reports and clears the dirty list.
+    void EndRebuild(std::vector<int>& rebuilt);
     void MarkDirty(int index, int lane = -1);
     // The twin's block at `index`, while the twin is on this grid.
     const BlockGeometry* TwinBlock(int index) const;
