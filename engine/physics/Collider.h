@@ -51,8 +51,9 @@ private:
     bool _isTrigger = false;
     glm::vec3 _center{0.0f};
     BodyId _body;
-    uint64_t _serial = 0;  // the system that made _body
-    bool _moving = false;  // follows or drives its object every tick
+    uint64_t _serial = 0;             // the system that made _body
+    bool _moving = false;             // follows or drives its object every tick
+    bool _restingBeforeStep = false;  // its body slept into the current step
     bool _drivenByRigidbody = false;
     glm::vec3 _syncedPosition{0.0f};
     glm::quat _syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};

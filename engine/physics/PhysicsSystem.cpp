@@ -164,10 +164,16 @@ void PhysicsSystem::Step(float dt) {
             _world.SetScale(c->_body, s);
             c->_syncedScale = s;
         }
+        c->_restingBeforeStep = !_world.IsAwake(c->_body);
     }
     _world.Step(dt);
     for (ComponentId id : _moving) {
         auto* c = static_cast<Collider*>(ResolveComponent(id));
+        // A body that slept through the step did not move: its object already holds its pose.
+        // One that falls asleep in this step still writes, whenever in the step that happens.
+        if (c->_restingBeforeStep && !_world.IsAwake(c->_body)) {
+            continue;
+        }
         Transform& t = c->GetTransform();
         const glm::vec3 p = _world.Position(c->_body);
         const glm::quat r = _world.Rotation(c->_body);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,39 @@ TEST_F(PhysicsScene, MovingATransformByHandTeleportsItsBody) {
     EXPECT_NEAR(crate->GetTransform().Position().x, 5.0f, 1e-4f);
     EXPECT_GT(crate->GetTransform().Position().y, 2.9f);
     EXPECT_EQ(Count("Crate", "CollisionExit"), 1);
+}
+
+TEST_F(PhysicsScene, ObjectsHoldTheirBodiesPoseUpToAndThroughSleep) {
+    Ground();
+    GameObject* crate = Crate("Crate", {0, 0.6f, 0});
+    crate->GetComponent<Rigidbody>()->SetVelocity({1.5f, 0, 0.5f});
+    const auto expectFollows = [&](const char* when) {
+        const BodyId body = crate->GetComponent<BoxCollider>()->Body();
+        EXPECT_EQ(crate->GetTransform().Position(), physics_->World().Position(body)) << when;
+        // The transform keeps its rotation in its own form: equal up to float rounding.
+        EXPECT_GT(
+            std::abs(glm::dot(crate->GetTransform().Rotation(), physics_->World().Rotation(body))),
+            1 - 1e-6f)
+            << when;
+    };
+    // It slides, settles and falls asleep; the object keeps up every step, the one it falls
+    // asleep in included.
+    const BodyId body = crate->GetComponent<BoxCollider>()->Body();
+    int steps = 0;
+    while (physics_->World().IsAwake(body) && steps < 500) {
+        engine_->RunFrames(1);
+        ++steps;
+        expectFollows("while settling");
+    }
+    ASSERT_FALSE(physics_->World().IsAwake(body)) << "it should come to rest";
+    EXPECT_GT(crate->GetTransform().Position().x, 0.1f) << "it slid before resting";
+    engine_->RunFrames(20);
+    expectFollows("asleep");
+    // Woken by a push, it follows again.
+    crate->GetComponent<Rigidbody>()->SetVelocity({0, 0, 2});
+    engine_->RunFrames(5);
+    expectFollows("pushed");
+    EXPECT_GT(crate->GetTransform().Position().z, 0.3f);
 }
 
 TEST_F(PhysicsScene, RigidbodyAddedAfterItsColliderStillMakesItFall) {
