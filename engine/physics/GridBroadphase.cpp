@@ -317,6 +317,17 @@ void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax
     }
 }
 
+void GridBroadphase::MovingAabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                                    btBroadphaseAabbCallback& callback) {
+    // Still proxies are all in the static group, and those too large for a cell are the only
+    // ones in the loose list.
+    for (const Filed& l : _loose) {
+        if (!l.P->Still && Overlap(l.Min, l.Max, aabbMin, aabbMax)) {
+            callback.process(l.P);
+        }
+    }
+}
+
 void GridBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                              btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                              const btVector3& aabbMax) {

@@ -40,6 +40,9 @@ public:
                  const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
+    // As aabbTest, for proxies outside the static filter group only: the bodies that can move.
+    void MovingAabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                        btBroadphaseAabbCallback& callback);
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     btOverlappingPairCache* getOverlappingPairCache() override { return &_pairs; }
     const btOverlappingPairCache* getOverlappingPairCache() const override { return &_pairs; }

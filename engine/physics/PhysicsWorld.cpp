@@ -450,7 +450,8 @@ struct PhysicsWorld::Impl {
             }
         } waker;
         waker.Spare = spareRestingOn;
-        Broadphase.aabbTest(lo, hi, waker);
+        // Only bodies that can move can sleep.
+        Broadphase.MovingAabbTest(lo, hi, waker);
     }
 
     void WakeAround(const Body& b, uint32_t spareRestingOn = 0) {
