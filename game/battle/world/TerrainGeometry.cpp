@@ -61,8 +61,8 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
     _dirtyFlag.assign(_blocks.size(), 0);
     _changedSides.assign(_blocks.size(), 0);
     _dirty.clear();
-    for (Lane& lane : _lanes) {
-        lane.Dirty.clear();
+    for (Share& share : _shares) {
+        share.Dirty.clear();
     }
     const int64_t s = _blockSizeScaled;
     for (int i = 0; i < xCnt; ++i) {
@@ -220,8 +220,8 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
 }
 
 void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> indices,
-                                    CarveCache* cache, int lane) {
-    Lane& tools = _lanes[lane < 0 ? 0 : lane];
+                                    CarveCache* cache, int share) {
+    Share& tools = _shares[share < 0 ? 0 : share];
     // Prepared when a block first needs it: a layer replaying its twin's carve never does.
     int convexState = -1;
     auto convex = [&]() -> const ConvexClip* {
@@ -264,7 +264,7 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
             // The twin block kept this very outline: nothing to remove here either.
         } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
             block.TakeCarved(*twinAfter);
-            MarkDirty(index, lane);
+            MarkDirty(index, share);
         } else if (record) {
             // The outline replaced by the carve moves into the entry: no copies.
             CarveCache::Entry& e = cache->Entries.emplace_back();
@@ -272,11 +272,11 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
             e.Changed = block.Carve(clip, box, tools.Clipper, convex(), &e.Before) ==
                         BlockGeometry::CarveOutcome::Changed;
             if (e.Changed) {
-                MarkDirty(index, lane);
+                MarkDirty(index, share);
             }
         } else if (block.Carve(clip, box, tools.Clipper, convex()) ==
                    BlockGeometry::CarveOutcome::Changed) {
-            MarkDirty(index, lane);
+            MarkDirty(index, share);
         }
     }
     if (record) {
@@ -297,10 +297,10 @@ void TerrainGeometry::Refill(int index) {
     }
 }
 
-void TerrainGeometry::MarkDirty(int index, int lane) {
+void TerrainGeometry::MarkDirty(int index, int share) {
     if (!_dirtyFlag[index]) {
         _dirtyFlag[index] = 1;
-        (lane < 0 ? _dirty : _lanes[lane].Dirty).push_back(index);
+        (share < 0 ? _dirty : _shares[share].Dirty).push_back(index);
     }
 }
 
@@ -341,14 +341,14 @@ void TerrainGeometry::RebuildDirtyInto(std::vector<int>& rebuilt) {
     FinishRebuild(rebuilt);
 }
 
-void TerrainGeometry::ThinOutlines(std::span<const int> indices, int lane, int lanes) {
+void TerrainGeometry::ThinOutlines(std::span<const int> indices, int share, int shares) {
     for (const int index : indices) {
         BlockGeometry& block = _blocks[index];
-        if (index % lanes != lane || !block.OutlineDirty()) {
+        if (index % shares != share || !block.OutlineDirty()) {
             continue;
         }
-        // The twin is on this lane's share too: its block here was thinned first, when its
-        // layer comes first.
+        // The twin's block here is in the same share: it was thinned first, when its layer
+        // comes first.
         const BlockGeometry* twin = TwinBlock(index);
         _changedSides[index] = static_cast<uint8_t>(twin != nullptr && block.CanTakeOutlineOf(*twin)
                                                         ? block.TakeOutline(*twin)
@@ -356,17 +356,17 @@ void TerrainGeometry::ThinOutlines(std::span<const int> indices, int lane, int l
     }
 }
 
-void TerrainGeometry::ThinShare(int lane, int lanes) {
-    // Blocks dirtied before the run are listed in the dirty list, which no lane changes
-    // until lane 0 finishes; the lane's own carves are in its list.
-    ThinOutlines(_dirty, lane, lanes);
-    ThinOutlines(_lanes[lane].Dirty, lane, lanes);
+void TerrainGeometry::ThinShare(int share) {
+    // Blocks dirtied before the run are in the dirty list, which no lane changes until every
+    // share is thinned; the share's own carves are in its list.
+    ThinOutlines(_dirty, share, CarveQueue::kShares);
+    ThinOutlines(_shares[share].Dirty, share, CarveQueue::kShares);
 }
 
 void TerrainGeometry::MarkAhead() {
-    for (Lane& lane : _lanes) {
-        _dirty.insert(_dirty.end(), lane.Dirty.begin(), lane.Dirty.end());
-        lane.Dirty.clear();
+    for (Share& share : _shares) {
+        _dirty.insert(_dirty.end(), share.Dirty.begin(), share.Dirty.end());
+        share.Dirty.clear();
     }
     MarkNeighbourWalls();
 }
@@ -417,12 +417,12 @@ void TerrainGeometry::MarkNeighbourWalls() {
     std::sort(_dirty.begin(), _dirty.end());
 }
 
-void TerrainGeometry::BuildMeshes(int lane, int lanes) {
+void TerrainGeometry::BuildMeshes(int share, int shares) {
     if (_settings.MeshOnDemand) {
         return;
     }
     for (const int index : _dirty) {
-        if (index % lanes == lane) {
+        if (index % shares == share) {
             BlockGeometry& block = _blocks[index];
             block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
         }
@@ -533,56 +533,56 @@ void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
     if (lanes < 1 || lanes > kMaxLanes || lane < 0 || lane >= lanes) {
         return;
     }
-    // Stage 1: every lane carves and thins its share. Lane 0 then marks the neighbours whose
-    // walls move (stage 2), and every lane builds the meshes of its share (stage 3).
-    if (lane != 0) {
-        // Counted even when a stage fails, so lane 0 never waits for ever.
-        struct Done {
-            CarveQueue& Queue;
-            bool Thinned = false;
-            ~Done() {
-                if (!Thinned) {
-                    Queue._lanesThinned.fetch_add(1, std::memory_order_release);
-                }
-                Queue._lanesBuilt.fetch_add(1, std::memory_order_release);
-            }
-        } done{*this};
-        CarveShare(lane, lanes, true);
-        for (TerrainGeometry* layer : _layers) {
-            layer->ThinShare(lane, lanes);
+    if (lanes == 1) {
+        PrepareLanes();  // nobody else to agree with
+    }
+    // A share is counted as done even when its work fails, so no lane waits for ever.
+    auto eachShare = [](std::atomic<int>& claimed, std::atomic<int>& done, auto&& work) {
+        for (int share = claimed.fetch_add(1); share < kShares; share = claimed.fetch_add(1)) {
+            struct Done {
+                std::atomic<int>& Count;
+                ~Done() { Count.fetch_add(1, std::memory_order_release); }
+            } counted{done};
+            work(share);
         }
-        done.Thinned = true;
-        _lanesThinned.fetch_add(1, std::memory_order_release);
+    };
+    auto carveAndThin = [&](int share) {
+        CarveShare(share, kShares, true);
+        for (TerrainGeometry* layer : _layers) {
+            layer->ThinShare(share);
+        }
+    };
+    auto build = [&](int share) {
+        for (TerrainGeometry* layer : _layers) {
+            layer->BuildMeshes(share, kShares);
+        }
+    };
+    // Lanes waiting for the meshes are let go even when lane 0 fails.
+    struct Release {
+        std::atomic<int>* Stage;
+        ~Release() {
+            int running = 0;
+            if (Stage != nullptr) {
+                Stage->compare_exchange_strong(running, 2);
+            }
+        }
+    } release{lane == 0 ? &_stage : nullptr};
+    eachShare(_thinClaimed, _thinned, carveAndThin);
+    if (lane != 0) {
         WaitForLane([&] { return _stage.load(std::memory_order_acquire) != 0; });
         if (_stage.load(std::memory_order_relaxed) == 1) {
-            for (TerrainGeometry* layer : _layers) {
-                layer->BuildMeshes(lane, lanes);
-            }
+            eachShare(_buildClaimed, _built, build);
         }
         return;
     }
-    // Lanes waiting for stage 2 are let go even when this lane fails.
-    struct Release {
-        std::atomic<int>& Stage;
-        ~Release() {
-            int running = 0;
-            Stage.compare_exchange_strong(running, 2);
-        }
-    } release{_stage};
-    CarveShare(0, lanes, true);
-    for (TerrainGeometry* layer : _layers) {
-        layer->ThinShare(0, lanes);
-    }
-    WaitForLane([&] { return _lanesThinned.load(std::memory_order_acquire) >= lanes - 1; });
+    WaitForLane([&] { return _thinned.load(std::memory_order_acquire) >= kShares; });
     Clear();
     for (TerrainGeometry* layer : _layers) {
         layer->MarkAhead();
     }
     _stage.store(1, std::memory_order_release);
-    for (TerrainGeometry* layer : _layers) {
-        layer->BuildMeshes(0, lanes);
-    }
-    WaitForLane([&] { return _lanesBuilt.load(std::memory_order_acquire) >= lanes - 1; });
+    eachShare(_buildClaimed, _built, build);
+    WaitForLane([&] { return _built.load(std::memory_order_acquire) >= kShares; });
     for (TerrainGeometry* layer : _layers) {
         layer->EndRebuild(layer->_rebuiltAhead);
     }
@@ -612,15 +612,15 @@ void CarveQueue::Run() {
     _running = false;
 }
 
-void CarveQueue::CarveShare(int lane, int lanes, bool laneLists) {
-    CarveCache& cache = _cache[lane];
-    Polygon& shape = _shape[lane];
-    std::vector<int>& share = _share[lane];
+void CarveQueue::CarveShare(int part, int parts, bool shareLists) {
+    CarveCache& cache = _cache[part];
+    Polygon& shape = _shape[part];
+    std::vector<int>& share = _share[part];
     const CarveCache* group = nullptr;
     uint64_t groupGeneration = 0;
     cache.Clear();
     for (const Pending& p : _pending) {
-        // Carves the caller made with one cache filling share this lane's cache the same way.
+        // Carves the caller made with one cache filling share this share's cache the same way.
         CarveCache* shared = nullptr;
         if (p.Cache != nullptr) {
             if (p.Cache != group || p.CacheGeneration != groupGeneration) {
@@ -632,7 +632,7 @@ void CarveQueue::CarveShare(int lane, int lanes, bool laneLists) {
         }
         share.clear();
         for (size_t k = p.IndexBegin; k < p.IndexEnd; ++k) {
-            if (_indices[k] % lanes == lane) {
+            if (_indices[k] % parts == part) {
                 share.push_back(_indices[k]);
             }
         }
@@ -641,7 +641,7 @@ void CarveQueue::CarveShare(int lane, int lanes, bool laneLists) {
         }
         shape.assign(_points.begin() + static_cast<std::ptrdiff_t>(p.ShapeBegin),
                      _points.begin() + static_cast<std::ptrdiff_t>(p.ShapeEnd));
-        p.Layer->CarveOutlines(shape, share, shared, laneLists ? lane : -1);
+        p.Layer->CarveOutlines(shape, share, shared, shareLists ? part : -1);
     }
 }
 

@@ -77,18 +77,23 @@ public:
     bool Empty() const { return _pending.empty(); }
     // Most lanes the outline work may be split into (see RunAndRebuildAhead).
     static constexpr int kMaxLanes = 4;
+    // Blocks are split into this many shares by index. Lanes take shares as they come: a
+    // lane that starts late leaves the work to the others, and results depend on neither.
+    static constexpr int kShares = 8;
 
     // Applies every pending carve to its layer's outlines, in the order they were made.
     void Run();
-    // Runs, then rebuilds every linked layer ahead of its flush (in link order). Split into
-    // `lanes` shares run at the same time, one call per lane: each lane carves and thins the
-    // blocks of its share (block index modulo lanes), and lane 0 then waits for the others
-    // and finishes the rebuilds. Results do not depend on the number of lanes. Before the
-    // lanes of one run start, PrepareLanes.
+    // Runs, then rebuilds every linked layer ahead of its flush (in link order), with
+    // `lanes` calls at the same time, one per lane: the lanes carve and thin the blocks
+    // share by share, lane 0 then marks the walls that move along changed sides, the lanes
+    // build the meshes share by share, and lane 0 ends the rebuilds. Before the lanes of
+    // one run start, PrepareLanes (a single lane prepares itself).
     void RunAndRebuildAhead(int lane = 0, int lanes = 1);
     void PrepareLanes() {
-        _lanesThinned.store(0);
-        _lanesBuilt.store(0);
+        _thinClaimed.store(0);
+        _thinned.store(0);
+        _buildClaimed.store(0);
+        _built.store(0);
         _stage.store(0);
     }
 
@@ -106,22 +111,24 @@ private:
     void Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
              std::span<const int> indices, const CarveCache* cache);
     void Forget(const TerrainGeometry& layer);
-    // The outline work of every pending carve on the blocks of one lane's share; with
-    // `laneLists` the blocks changed are listed per lane, not in the layer's dirty list.
-    void CarveShare(int lane, int lanes, bool laneLists);
+    // The outline work of every pending carve on the blocks of one share (of `shares`);
+    // with `shareLists` the blocks changed are listed per share, not in the dirty list.
+    void CarveShare(int share, int shares, bool shareLists);
     void Clear();
 
     std::vector<Pending> _pending;
     Polygon _points;
     std::vector<int> _indices;
-    // Per lane: the shape and block list being carved, and the cache its carves share.
-    std::array<Polygon, kMaxLanes> _shape;
-    std::array<std::vector<int>, kMaxLanes> _share;
-    std::array<CarveCache, kMaxLanes> _cache;
+    // Per share: the shape and block list being carved, and the cache its carves share.
+    std::array<Polygon, kShares> _shape;
+    std::array<std::vector<int>, kShares> _share;
+    std::array<CarveCache, kShares> _cache;
     std::vector<TerrainGeometry*> _layers;
-    // Lanes other than 0 past their carving and thinning, and past their meshes.
-    std::atomic<int> _lanesThinned{0};
-    std::atomic<int> _lanesBuilt{0};
+    // Shares handed out and finished, for the thinning and for the meshes.
+    std::atomic<int> _thinClaimed{0};
+    std::atomic<int> _thinned{0};
+    std::atomic<int> _buildClaimed{0};
+    std::atomic<int> _built{0};
     std::atomic<int> _stage{0};  // set by lane 0: 1 meshes may be built, 2 it gave up
     bool _running = false;
 };
@@ -211,27 +218,28 @@ private:
         }
     }
     // The outline part of a carve: removes `clip` (counter-clockwise) from each block, with
-    // the lane's clipper; changed blocks go to the lane's list or (lane -1) the dirty list.
+    // the share's clipper; changed blocks go to the share's list or (share -1) the dirty
+    // list.
     void CarveOutlines(const Polygon& clip, std::span<const int> indices, CarveCache* cache,
-                       int lane = -1);
+                       int share = -1);
     BlockGeometry* BlockUnsettled(int x, int z);
     void RebuildDirtyInto(std::vector<int>& rebuilt);
-    // Rebuild, phase 1, for the listed blocks of one lane's share: thins outlines and keeps
-    // the sides whose cover changed for FinishRebuild.
-    void ThinOutlines(std::span<const int> indices, int lane, int lanes);
-    // Phase 1 for a lane's share of everything dirty, from a lane (see CarveQueue).
-    void ThinShare(int lane, int lanes);
+    // Rebuild, phase 1, for the listed blocks of one share (of `shares`): thins outlines
+    // and keeps the sides whose cover changed for FinishRebuild.
+    void ThinOutlines(std::span<const int> indices, int share, int shares);
+    // Phase 1 for one share of everything dirty, from a carve queue's lane.
+    void ThinShare(int share);
     // After phase 1: neighbours whose walls move join in, then phase 2 in index order.
     void FinishRebuild(std::vector<int>& rebuilt);
     void MarkNeighbourWalls();
-    // Lane 0, once every lane thinned its share: the lanes' blocks join the dirty list and
-    // the neighbours whose walls move join them.
+    // Once every share is thinned: the shares' blocks join the dirty list, and so do the
+    // neighbours whose walls move.
     void MarkAhead();
-    // Rebuild, phase 2, for one lane's share of the dirty list.
-    void BuildMeshes(int lane, int lanes);
+    // Rebuild, phase 2, for one share (of `shares`) of the dirty list.
+    void BuildMeshes(int share, int shares);
     // The rebuild is complete: reports and clears the dirty list.
     void EndRebuild(std::vector<int>& rebuilt);
-    void MarkDirty(int index, int lane = -1);
+    void MarkDirty(int index, int share = -1);
     // The twin's block at `index`, while the twin is on this grid.
     const BlockGeometry* TwinBlock(int index) const;
     bool SameGrid(const TerrainGeometry& other) const;
@@ -243,14 +251,14 @@ private:
     std::vector<int> _dirty;             // indices with a pending rebuild, unsorted, unique
     std::vector<char> _dirtyFlag;        // per block
     std::vector<uint8_t> _changedSides;  // per block, from phase 1 to FinishRebuild
-    // Per lane of a carve queue's run (lane 0 also for carving at once): the clipper, the
-    // current shape's exact tests when it is convex, and the blocks the lane changed.
-    struct Lane {
+    // Per share of a carve queue's run (share 0 also for carving at once): the clipper, the
+    // current shape's exact tests when it is convex, and the blocks the share changed.
+    struct Share {
         ClipperLib::Clipper Clipper;
         ConvexClip Convex;
         std::vector<int> Dirty;
     };
-    std::array<Lane, CarveQueue::kMaxLanes> _lanes;
+    std::array<Share, CarveQueue::kShares> _shares;
     Polygon _clip;  // the current shape, counter-clockwise
     TerrainGeometry* _twin = nullptr;
     CarveQueue* _queue = nullptr;

@@ -822,14 +822,19 @@ TEST(TerrainGeometry, QueuedCarvesLeaveTheLayersAsImmediateCarvesDo) {
                 queued = false;
             }
         }
-        // As the workers beside the physics step do: on one lane, or split over two threads.
+        // As the workers beside the physics step do: on one lane, or on two threads.
         if (round % 3 == 1) {
             queue.RunAndRebuildAhead();
-        } else if (round % 3 == 2) {
+        } else if (round % 6 == 2) {
             queue.PrepareLanes();
             std::thread second([&] { queue.RunAndRebuildAhead(1, 2); });
             queue.RunAndRebuildAhead(0, 2);
             second.join();
+        } else if (round % 6 == 5) {
+            // A lane that starts when the work is all done finds nothing left to do.
+            queue.PrepareLanes();
+            queue.RunAndRebuildAhead(0, 2);
+            queue.RunAndRebuildAhead(1, 2);
         }
         std::vector<int> queuedRebuilt;
         std::vector<int> rebuilt;
