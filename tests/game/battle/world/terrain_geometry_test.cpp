@@ -105,6 +105,15 @@ void ExpectValidMesh(const BlockGeometry& block) {
     EXPECT_TRUE(up);
 }
 
+// A small grid whose outlines are thinned, for layers carved side by side.
+TerrainSettings ThinnedSixBySix() {
+    TerrainSettings s;
+    s.XCnt = 6;
+    s.ZCnt = 6;
+    s.SimplifyEpsilonPercent = 1.5f;
+    return s;
+}
+
 void Fresh(TerrainGeometry& terrain, int x = 10, int z = 10) {
     TerrainSettings s;
     s.XCnt = x;
@@ -660,10 +669,7 @@ namespace {
 // Two linked layers carved and refilled together thin each outline once between them; what
 // either holds is what a layer of its own would hold, also when one builds meshes on demand.
 TEST(TerrainGeometry, LinkedLayersShareOutlineRebuildsWithoutChangingThem) {
-    TerrainSettings s;
-    s.XCnt = 6;
-    s.ZCnt = 6;
-    s.SimplifyEpsilonPercent = 1.5f;
+    TerrainSettings s = ThinnedSixBySix();
     TerrainGeometry a;
     TerrainGeometry b;
     TerrainGeometry alone;
@@ -754,10 +760,7 @@ TEST(TerrainGeometry, OutlineTwinsMustShareTheGridAndUnlinkWhenOneGoesAway) {
 }
 
 TEST(TerrainGeometry, QueuedCarvesLeaveTheLayersAsImmediateCarvesDo) {
-    TerrainSettings s;
-    s.XCnt = 6;
-    s.ZCnt = 6;
-    s.SimplifyEpsilonPercent = 1.5f;
+    TerrainSettings s = ThinnedSixBySix();
     // Two linked layers as a map has them (one building meshes only when read), once with
     // their outline work queued and once carving at once.
     TerrainGeometry queuedMid;
