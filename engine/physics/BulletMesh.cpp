@@ -2,6 +2,7 @@
 #include "engine/physics/BulletMesh.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/BoxOverlap.h"
 
 #include <BulletCollision/BroadphaseCollision/btQuantizedBvh.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
@@ -114,7 +115,7 @@ public:
         const size_t n = _count;
         btVector3 tri[3];
         for (size_t t = 0; t < n; ++t) {
-            if (!TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], aabbMin, aabbMax)) {
+            if (!BoxesOverlap(_boxes[2 * t], _boxes[2 * t + 1], aabbMin, aabbMax)) {
                 continue;
             }
             tri[0] = _corners[3 * t];
@@ -129,7 +130,7 @@ public:
         const btVector3 lo = p - pad, hi = p + pad;
         const size_t n = _count;
         for (size_t t = 0; t < n; ++t) {
-            if (TestAabbAgainstAabb2(_boxes[2 * t], _boxes[2 * t + 1], lo, hi) &&
+            if (BoxesOverlap(_boxes[2 * t], _boxes[2 * t + 1], lo, hi) &&
                 (ClosestOnTriangle(p, _corners[3 * t], _corners[3 * t + 1], _corners[3 * t + 2]) -
                  p)
                         .length2() <= tolerance * tolerance) {

@@ -2,12 +2,10 @@
 // boxes and looked for only around boxes that changed.
 #include "engine/physics/GridBroadphase.h"
 
+#include "engine/physics/BoxOverlap.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace engine::physics_detail {
 
@@ -20,22 +18,6 @@ constexpr int kMaxCellsPerSide = 4096;
 constexpr int kGrowSlack = 8;
 // Covers the rounding between a box and the centre and half size it is filed by.
 constexpr btScalar kFileSlack = 1e-3f;
-
-// Bullet's box test, without branches: most candidates miss in some axis, and which one is
-// too irregular to predict. With SSE the three axes are compared at once (a Bullet vector is
-// four floats; the fourth is ignored); "not greater" and "not less" keep Bullet's answer for
-// every input, NaN included.
-inline bool Overlap(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
-                    const btVector3& bMax) {
-#if defined(__SSE__)
-    const __m128 lowOk = _mm_cmpngt_ps(_mm_loadu_ps(&aMin[0]), _mm_loadu_ps(&bMax[0]));
-    const __m128 highOk = _mm_cmpnlt_ps(_mm_loadu_ps(&aMax[0]), _mm_loadu_ps(&bMin[0]));
-    return (_mm_movemask_ps(_mm_and_ps(lowOk, highOk)) & 7) == 7;
-#else
-    return !(aMin.x() > bMax.x()) & !(aMax.x() < bMin.x()) & !(aMin.y() > bMax.y()) &
-           !(aMax.y() < bMin.y()) & !(aMin.z() > bMax.z()) & !(aMax.z() < bMin.z());
-#endif
-}
 
 }  // namespace
 
@@ -261,7 +243,7 @@ void GridBroadphase::AddIfNew(Proxy& changed, const Filed& other) {
         return;
     }
     if (changed.HadBox && b.HadBox &&
-        Overlap(changed.PrevMin, changed.PrevMax, b.PrevMin, b.PrevMax)) {
+        BoxesOverlap(changed.PrevMin, changed.PrevMax, b.PrevMin, b.PrevMax)) {
         return;  // overlapped at the last update, so the pair is already there
     }
     _pairs.addOverlappingPair(&changed, &b);
@@ -278,7 +260,7 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         auto* a = static_cast<Proxy*>(pairs[i].m_pProxy0);
         auto* b = static_cast<Proxy*>(pairs[i].m_pProxy1);
         if ((a->Dirty || b->Dirty) &&
-            !Overlap(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
+            !BoxesOverlap(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax)) {
             _pairs.removeOverlappingPair(a, b, dispatcher);
         }
     }
@@ -291,13 +273,13 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         const btVector3 lo = d->m_aabbMin, hi = d->m_aabbMax;
         if (!d->Still) {
             ForCells(lo, hi, [&](Filed& f) {
-                if (Overlap(lo, hi, f.Min, f.Max)) {
+                if (BoxesOverlap(lo, hi, f.Min, f.Max)) {
                     AddIfNew(*d, f);
                 }
             });
         }
         for (const Filed& l : _loose) {
-            if (!Overlap(lo, hi, l.Min, l.Max)) {
+            if (!BoxesOverlap(lo, hi, l.Min, l.Max)) {
                 continue;
             }
             if (l.P->Dirty && (d->Where == Home::Grid || l.P->m_uniqueId < d->m_uniqueId)) {
@@ -318,12 +300,12 @@ void GridBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 void GridBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                               btBroadphaseAabbCallback& callback) {
     ForCells(aabbMin, aabbMax, [&](Filed& f) {
-        if (Overlap(f.Min, f.Max, aabbMin, aabbMax)) {
+        if (BoxesOverlap(f.Min, f.Max, aabbMin, aabbMax)) {
             callback.process(f.P);
         }
     });
     for (const Filed& l : _loose) {
-        if (Overlap(l.Min, l.Max, aabbMin, aabbMax)) {
+        if (BoxesOverlap(l.Min, l.Max, aabbMin, aabbMax)) {
             callback.process(l.P);
         }
     }
@@ -334,7 +316,7 @@ void GridBroadphase::MovingAabbTest(const btVector3& aabbMin, const btVector3& a
     // Still proxies are all in the static group, and those too large for a cell are the only
     // ones in the loose list.
     for (const Filed& l : _loose) {
-        if (!l.P->Still && Overlap(l.Min, l.Max, aabbMin, aabbMax)) {
+        if (!l.P->Still && BoxesOverlap(l.Min, l.Max, aabbMin, aabbMax)) {
             callback.process(l.P);
         }
     }
