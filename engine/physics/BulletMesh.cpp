@@ -251,23 +251,14 @@ float SegmentDistance(const btVector3& p, const btVector3& a, const btVector3& b
 // where flat ground meets flat ground Bullet sees a drop-off and tilts the edge contact's
 // normal back against the motion (a bump). Meshes here put walls on every real drop, so a
 // body on a flat face's edge is on continuing ground: the contact gets the face's normal.
-// At a hole's rim the wall below the edge still pushes sideways, as a rim should.
-void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap) {
+// At a hole's rim the wall below the edge still pushes sideways, as a rim should. `faceN` is
+// the flat face's unit normal, turned up.
+void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
+                        const btVector3& faceN) {
     const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
     const btVector3& v0 = tri->m_vertices1[0];
     const btVector3& v1 = tri->m_vertices1[1];
     const btVector3& v2 = tri->m_vertices1[2];
-    btVector3 faceN = (v1 - v0).cross(v2 - v0);
-    if (faceN.length2() <= 0) {
-        return;
-    }
-    faceN.normalize();
-    if (btFabs(faceN.y()) < kFlatFaceCos) {
-        return;
-    }
-    if (faceN.y() < 0) {
-        faceN = -faceN;
-    }
     const btTransform& tr = meshWrap->getWorldTransform();
     const btVector3 localNormal = tr.getBasis().transpose() * cp.m_normalWorldOnB;
     // Only for bodies resting on the face from above, and only when the normal is off.
@@ -291,22 +282,15 @@ void FlattenSeamContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mes
 
 // Ground faces have solid ground beneath them. When a face appears through a body (a hole
 // refilled around whatever was in it), Bullet would push the body down out of the face it is
-// behind; it belongs on top. Returns true when the contact was turned into that lift.
+// behind; it belongs on top. Returns true when the contact was turned into that lift. `faceN`
+// is the flat face's unit normal, turned up.
 bool LiftFromBelow(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
-                   const btCollisionObjectWrapper* otherWrap) {
+                   const btCollisionObjectWrapper* otherWrap, const btVector3& faceN) {
+    if (!otherWrap->getCollisionShape()->isConvex()) {
+        return false;
+    }
     const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
     const btVector3& v0 = tri->m_vertices1[0];
-    btVector3 faceN = (tri->m_vertices1[1] - v0).cross(tri->m_vertices1[2] - v0);
-    if (faceN.length2() <= 0 || !otherWrap->getCollisionShape()->isConvex()) {
-        return false;
-    }
-    faceN.normalize();
-    if (btFabs(faceN.y()) < kFlatFaceCos) {
-        return false;
-    }
-    if (faceN.y() < 0) {
-        faceN = -faceN;
-    }
     const btTransform& tr = meshWrap->getWorldTransform();
     const btVector3 worldN = tr.getBasis() * faceN;
     // Only a body that Bullet pushes clearly down is under the face. One beside the face's
@@ -333,18 +317,10 @@ bool LiftFromBelow(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap
 
 // A body resting on ground that ends at a wall (a hole's rim, the slab's edge) also touches
 // the wall's top edge; Bullet pushes it up off that edge, a bump at every rim it passes over.
-// From above, the rim is ground: the contact gets the ground's upward normal.
+// From above, the rim is ground: the contact gets the ground's upward normal. For steep faces.
 void FlattenRimContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap) {
     const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
     const btVector3* v = tri->m_vertices1;
-    btVector3 faceN = (v[1] - v[0]).cross(v[2] - v[0]);
-    if (faceN.length2() <= 0) {
-        return;
-    }
-    faceN.normalize();
-    if (btFabs(faceN.y()) >= kFlatFaceCos) {
-        return;  // ground itself
-    }
     const btScalar top = std::max({v[0].y(), v[1].y(), v[2].y()});
     const btTransform& tr = meshWrap->getWorldTransform();
     const btVector3 up = tr.getBasis() * btVector3(0, 1, 0);
@@ -368,9 +344,21 @@ void FixMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWra
     if (meshIsA) {
         SwapSides(cp);
     }
-    if (!LiftFromBelow(cp, meshWrap, otherWrap)) {
-        FlattenSeamContact(cp, meshWrap);
-        FlattenRimContact(cp, meshWrap);
+    // Flat faces are ground, which lifts a body caught under it or flattens a seam's bump;
+    // steep ones are walls, whose top edge is a rim.
+    const auto* tri = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
+    const btVector3* v = tri->m_vertices1;
+    btVector3 faceN = (v[1] - v[0]).cross(v[2] - v[0]);
+    if (faceN.length2() > 0) {
+        faceN.normalize();
+        if (btFabs(faceN.y()) >= kFlatFaceCos) {
+            const btVector3 up = faceN.y() < 0 ? -faceN : faceN;
+            if (!LiftFromBelow(cp, meshWrap, otherWrap, up)) {
+                FlattenSeamContact(cp, meshWrap, up);
+            }
+        } else {
+            FlattenRimContact(cp, meshWrap);
+        }
     }
     if (meshIsA) {
         SwapSides(cp);
