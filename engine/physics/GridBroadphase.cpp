@@ -2,6 +2,7 @@
 // boxes and looked for only around boxes that changed.
 #include "engine/physics/GridBroadphase.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/BoxOverlap.h"
 
 #include <algorithm>
@@ -11,8 +12,11 @@ namespace engine::physics_detail {
 
 namespace {
 
-// Grid windows wider than this (cells per side) are not built; proxies beyond stay loose.
+// Grid windows wider than this (cells per side), or of more cells than this in all, are not
+// built: a still body far from the others stays loose rather than growing the grid (and its
+// memory) to reach it.
 constexpr int kMaxCellsPerSide = 4096;
+constexpr long long kMaxCells = 1 << 16;
 // Room added around a window that has to grow, so a slowly spreading world does not rebuild
 // its grid for every new row.
 constexpr int kGrowSlack = 8;
@@ -84,12 +88,25 @@ void GridBroadphase::File(Proxy& p) {
     CellOf(p.m_aabbMin, p.m_aabbMax, cx, cz);
     const bool inside =
         cx >= _originX && cx < _originX + _width && cz >= _originZ && cz < _originZ + _depth;
+    if (!inside && _filed == 0) {
+        // Nothing is filed (the last world's ground is gone): the grid starts over here.
+        _cells.clear();
+        _width = _depth = 0;
+        _maxHalfX = _maxHalfZ = 0;
+    }
     if (!inside) {
         const int x0 = std::min(_width == 0 ? cx : _originX, cx - kGrowSlack);
         const int x1 = std::max(_width == 0 ? cx : _originX + _width, cx + kGrowSlack + 1);
         const int z0 = std::min(_depth == 0 ? cz : _originZ, cz - kGrowSlack);
         const int z1 = std::max(_depth == 0 ? cz : _originZ + _depth, cz + kGrowSlack + 1);
-        if (x1 - x0 > kMaxCellsPerSide || z1 - z0 > kMaxCellsPerSide) {
+        if (x1 - x0 > kMaxCellsPerSide || z1 - z0 > kMaxCellsPerSide ||
+            static_cast<long long>(x1 - x0) * (z1 - z0) > kMaxCells) {
+            if (!_warnedSpread) {
+                _warnedSpread = true;
+                Log().warn(
+                    "physics: still bodies spread wider than the broadphase grid; those "
+                    "beyond it are tried against every moving body");
+            }
             Loosen(p);
             return;
         }
@@ -100,6 +117,7 @@ void GridBroadphase::File(Proxy& p) {
     std::vector<Filed>& cell = _cells[p.Cell];
     p.IndexInCell = static_cast<int>(cell.size());
     cell.push_back({p.m_aabbMin, p.m_aabbMax, &p});
+    ++_filed;
     _maxHalfX = std::max(_maxHalfX, (p.m_aabbMax.x() - p.m_aabbMin.x()) / 2);
     _maxHalfZ = std::max(_maxHalfZ, (p.m_aabbMax.z() - p.m_aabbMin.z()) / 2);
 }
@@ -112,6 +130,9 @@ void GridBroadphase::Loosen(Proxy& p) {
 }
 
 void GridBroadphase::Unfile(Proxy& p) {
+    if (p.Where == Home::Grid) {
+        --_filed;
+    }
     std::vector<Filed>& list = p.Where == Home::Grid ? _cells[p.Cell] : _loose;
     list[p.IndexInCell] = list.back();
     list[p.IndexInCell].P->IndexInCell = p.IndexInCell;

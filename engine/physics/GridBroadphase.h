@@ -81,6 +81,8 @@ private:
     std::vector<std::vector<Filed>> _cells;
     int _originX = 0, _originZ = 0, _width = 0, _depth = 0;
     btScalar _maxHalfX = 0, _maxHalfZ = 0;  // largest half size filed in the grid
+    size_t _filed = 0;                      // proxies in the grid's cells
+    bool _warnedSpread = false;
     int _nextUid = 1;
 };
 

@@ -3,6 +3,8 @@
 // queries find each body once.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -249,6 +251,45 @@ TEST(GridBroadphase, QueriesFindEachBodyOnceNearAndFarAndLarge) {
     // Nothing where there is nothing.
     EXPECT_TRUE(w.OverlapSphere({500, 500, 500}, 1).empty());
     EXPECT_FALSE(w.RayCast({500, 500, 500}, {0, 1, 0}, 100));
+}
+
+TEST(GridBroadphase, FarApartGroundStaysCorrectAndNewGroundAfterTheOldStartsTheGridOver) {
+    // Still bodies too far apart for one grid: the far one is still found, with a warning.
+    {
+        LogCapture log;
+        PhysicsWorld w;
+        const BodyId near = AddStatic(w, {0.5f, 0, 0.5f}, glm::vec3(0.5f));
+        const BodyId far = AddStatic(w, {900.5f, 0, 900.5f}, glm::vec3(0.5f));
+        EXPECT_TRUE(log.Contains("spread wider than the broadphase grid"));
+        EXPECT_EQ(w.OverlapSphere({0.5f, 0, 0.5f}, 0.1f), std::vector<BodyId>{near});
+        EXPECT_EQ(w.OverlapSphere({900.5f, 0, 900.5f}, 0.1f), std::vector<BodyId>{far});
+    }
+    // The old ground gone, ground far from it takes the grid over without a warning, and
+    // bodies on it meet it.
+    LogCapture log;
+    PhysicsWorld w;
+    std::vector<BodyId> old;
+    for (int i = 0; i < 4; ++i) {
+        old.push_back(AddStatic(w, {i + 0.5f, 0, 0.5f}, glm::vec3(0.5f)));
+    }
+    w.Step(kDt);
+    for (const BodyId id : old) {
+        w.RemoveBody(id);
+    }
+    BodyDesc trigger;
+    trigger.Shape = ShapeDesc::Box(glm::vec3(0.5f));
+    trigger.Position = {900.5f, 0, 900.5f};
+    trigger.IsTrigger = true;
+    const BodyId ground = w.CreateBody(trigger);
+    BodyDesc ball;
+    ball.Shape = ShapeDesc::Sphere(0.3f);
+    ball.Position = {900.5f, 0.3f, 900.5f};
+    ball.Mass = 1;
+    const BodyId inside = w.CreateBody(ball);
+    w.SetGravity({0, 0, 0});
+    w.Step(kDt);
+    EXPECT_EQ(EventsOf(w, ground, inside).size(), 1u);
+    EXPECT_FALSE(log.Contains("spread wider than the broadphase grid"));
 }
 
 }  // namespace
