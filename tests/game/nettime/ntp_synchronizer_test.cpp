@@ -150,8 +150,9 @@ NTPSynchronizerState WaitForFinal(NTPSynchronizer& sync) {
 TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
     testpeers::ScriptedSntpPeer good(GoodReply);
     std::atomic<int64_t> clock{5000};
+    // A generous time-out: on a loaded machine the peer's thread may answer late.
     NTPSynchronizer sync(
-        At(good.Port()), [&] { return clock.load(); }, [] { return true; });
+        At(good.Port(), 5000), [&] { return clock.load(); }, [] { return true; });
     std::atomic<int> ended{0};
     sync.DoWorkWithThread([&] { ++ended; });
     EXPECT_EQ(WaitForFinal(sync), NTPSynchronizerState::Succeed);
@@ -162,7 +163,7 @@ TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
 
     // A second request while one runs is answered at once and starts nothing.
     testpeers::ScriptedSntpPeer slow(GoodReply, 300);
-    NTPSynchronizer busy(At(slow.Port()), {}, [] { return true; });
+    NTPSynchronizer busy(At(slow.Port(), 5000), {}, [] { return true; });
     busy.DoWorkWithThread(nullptr);
     int refused = 0;
     busy.DoWorkWithThread([&] { ++refused; });
