@@ -465,6 +465,13 @@ void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> w
 }
 
 void Engine::StepPhysics() {
+    if (_besideStep.empty()) {
+        if (_physics != nullptr) {
+            _physics->Step(_time.FixedDeltaTime);
+            _physics->DispatchEvents();
+        }
+        return;
+    }
     std::vector<std::vector<std::function<void()>>> batches(_stepLanes);
     for (BesideStep& piece : _besideStep) {
         if (Resolve(piece.Owner) != nullptr) {
