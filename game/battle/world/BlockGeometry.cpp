@@ -85,15 +85,7 @@ void BlockGeometry::UpdateBoundsBox() {
         _box = {0, 0, 0, 0};
         return;
     }
-    _box = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const Polygon& poly : _polygons) {
-        for (const IntPoint& p : poly) {
-            _box.left = std::min(_box.left, p.X);
-            _box.right = std::max(_box.right, p.X);
-            _box.top = std::min(_box.top, p.Y);
-            _box.bottom = std::max(_box.bottom, p.Y);
-        }
-    }
+    _box = BoundingBox(_polygons);
 }
 
 BlockGeometry::CarveOutcome BlockGeometry::Carve(const Polygon& clip,

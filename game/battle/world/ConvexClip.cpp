@@ -96,13 +96,7 @@ bool ConvexClip::Prepare(const Polygon& counterClockwise) {
     if (!found) {
         return false;
     }
-    _box = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const IntPoint& p : _points) {
-        _box.left = std::min(_box.left, p.X);
-        _box.right = std::max(_box.right, p.X);
-        _box.top = std::min(_box.top, p.Y);
-        _box.bottom = std::max(_box.bottom, p.Y);
-    }
+    _box = BoundingBox(_points);
     _ready = true;
     return true;
 }

@@ -97,18 +97,8 @@ bool SegmentsIntersect(const IntPoint& a, const IntPoint& b, const IntPoint& c, 
 }
 
 bool PolygonsTouch(const Polygon& a, const Polygon& b) {
-    auto box = [](const Polygon& p) {
-        ClipperLib::IntRect r{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-        for (const IntPoint& q : p) {
-            r.left = std::min(r.left, q.X);
-            r.right = std::max(r.right, q.X);
-            r.top = std::min(r.top, q.Y);
-            r.bottom = std::max(r.bottom, q.Y);
-        }
-        return r;
-    };
-    const ClipperLib::IntRect ra = box(a);
-    const ClipperLib::IntRect rb = box(b);
+    const ClipperLib::IntRect ra = BoundingBox(a);
+    const ClipperLib::IntRect rb = BoundingBox(b);
     if (ra.right < rb.left || rb.right < ra.left || ra.bottom < rb.top || rb.bottom < ra.top) {
         return false;
     }

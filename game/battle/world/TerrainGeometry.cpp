@@ -230,13 +230,7 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
         }
         return convexState == 1 ? &tools.Convex : nullptr;
     };
-    ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const IntPoint& p : clip) {
-        box.left = std::min(box.left, p.X);
-        box.right = std::max(box.right, p.X);
-        box.top = std::min(box.top, p.Y);
-        box.bottom = std::max(box.bottom, p.Y);
-    }
+    const ClipperLib::IntRect box = BoundingBox(clip);
     // The first layer records; a later one on the same grid replays. Both visit the same
     // blocks in the same order (same shape, same grid), so one cursor walks the entries.
     const bool sameGrid = cache != nullptr && cache->Source != nullptr &&

@@ -15,6 +15,31 @@ using IntPoint = ClipperLib::IntPoint;
 using Polygon = ClipperLib::Path;
 using PolygonList = ClipperLib::Paths;
 
+// Bounding box of points (left/right in x, top/bottom in y), grown to take `p` in.
+inline void Extend(ClipperLib::IntRect& box, const IntPoint& p) {
+    box.left = p.X < box.left ? p.X : box.left;
+    box.right = p.X > box.right ? p.X : box.right;
+    box.top = p.Y < box.top ? p.Y : box.top;
+    box.bottom = p.Y > box.bottom ? p.Y : box.bottom;
+}
+// The box of no points is inverted (left > right), so any point's box contains it.
+inline ClipperLib::IntRect BoundingBox(const Polygon& polygon) {
+    ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const IntPoint& p : polygon) {
+        Extend(box, p);
+    }
+    return box;
+}
+inline ClipperLib::IntRect BoundingBox(const PolygonList& polygons) {
+    ClipperLib::IntRect box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (const Polygon& polygon : polygons) {
+        for (const IntPoint& p : polygon) {
+            Extend(box, p);
+        }
+    }
+    return box;
+}
+
 namespace VectorEx {
 
 // Integer units per world unit. Integer coordinates keep repeated boolean operations exact.

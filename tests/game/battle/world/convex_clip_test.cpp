@@ -46,17 +46,9 @@ Polygon Capsule(glm::vec2 from, glm::vec2 to, float r) {
     return CounterClockwise(shape.GetVertices());
 }
 
+// The box a block keeps for its outline: zero when it has no ground.
 ClipperLib::IntRect Box(const PolygonList& polys) {
-    ClipperLib::IntRect r{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (const Polygon& p : polys) {
-        for (const IntPoint& q : p) {
-            r.left = std::min(r.left, q.X);
-            r.right = std::max(r.right, q.X);
-            r.top = std::min(r.top, q.Y);
-            r.bottom = std::max(r.bottom, q.Y);
-        }
-    }
-    return polys.empty() ? ClipperLib::IntRect{0, 0, 0, 0} : r;
+    return polys.empty() ? ClipperLib::IntRect{0, 0, 0, 0} : game::BoundingBox(polys);
 }
 
 PolygonList Difference(const PolygonList& ground, const Polygon& clip) {
