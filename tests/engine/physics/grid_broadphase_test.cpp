@@ -2,6 +2,7 @@
 // found wherever the bodies are, however large, after moves, jumps, growth and removal, and
 // queries find each body once.
 #include "engine/physics/PhysicsWorld.h"
+#include "support/WorldEvents.h"
 
 #include "engine/core/Log.h"
 
@@ -58,15 +59,7 @@ float Gap(glm::vec3 c, float r, const Box& b) {
     return -std::min({in.x, in.y, in.z}) - r;
 }
 
-std::vector<ContactEvent> EventsOf(const PhysicsWorld& w, BodyId a, BodyId b) {
-    std::vector<ContactEvent> out;
-    for (const ContactEvent& e : w.Events()) {
-        if ((e.A == a && e.B == b) || (e.A == b && e.B == a)) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
+using testing_support::EventsOf;
 
 using Pair = std::pair<uint32_t, uint32_t>;  // slot indices, smaller first
 

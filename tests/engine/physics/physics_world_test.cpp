@@ -1,6 +1,7 @@
 // Physics world: bodies, events once per pair in a stable order, triggers, queries, mesh
 // rebuilds and steady sliding across the seams between separate ground meshes.
 #include "engine/physics/PhysicsWorld.h"
+#include "support/WorldEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -94,15 +95,7 @@ void StepN(PhysicsWorld& w, int steps) {
     }
 }
 
-std::vector<ContactEvent> EventsOf(const PhysicsWorld& w, BodyId a, BodyId b) {
-    std::vector<ContactEvent> out;
-    for (const ContactEvent& e : w.Events()) {
-        if ((e.A == a && e.B == b) || (e.A == b && e.B == a)) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
+using testing_support::EventsOf;
 
 TEST(PhysicsWorld, BodyRestsOnGroundWithOneEnterThenStayEachStep) {
     PhysicsWorld w;
