@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace {
+
+// A failure is logged, never thrown: one failing piece must neither take the worker down nor
+// keep the rest of its batch from running.
 void RunStepWork(const std::function<void()>& work) {
     try {
         work();
@@ -16,6 +20,8 @@ void RunStepWork(const std::function<void()>& work) {
         Log().error("work beside the physics step failed");
     }
 }
+
+}  // namespace
 
 StepWorker::~StepWorker() {
     if (!_thread.joinable()) {

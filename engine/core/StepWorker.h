@@ -10,10 +10,6 @@
 
 namespace engine {
 
-// Runs one piece of step work; a failure is logged, never thrown: one failing piece must
-// neither take the worker down nor keep the rest from running.
-void RunStepWork(const std::function<void()>& work);
-
 class StepWorker {
 public:
     StepWorker() = default;
@@ -22,11 +18,10 @@ public:
     StepWorker& operator=(const StepWorker&) = delete;
 
     // Starts running `batch` in order on the worker thread (started on first use). The
-    // previous batch must have been waited for. An empty batch is not handed over.
+    // previous batch is waited for first. An empty batch is not handed over.
     void Start(std::vector<std::function<void()>> batch);
     // Blocks until the batch handed over last has run; returns at once when none is out.
     void Wait();
-    bool Busy() const { return _outstanding; }
 
 private:
     void Loop();
