@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -61,8 +60,8 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
     _dirtyFlag.assign(_blocks.size(), 0);
     _changedSides.assign(_blocks.size(), 0);
     _dirty.clear();
-    for (Share& share : _shares) {
-        share.Dirty.clear();
+    for (SliceTools& slice : _slices) {
+        slice.Dirty.clear();
     }
     const int64_t s = _blockSizeScaled;
     for (int i = 0; i < xCnt; ++i) {
@@ -220,8 +219,8 @@ void TerrainGeometry::ExecuteClip(const IClip& clip, int pid, int playerLvId, fl
 }
 
 void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> indices,
-                                    CarveCache* cache, int share) {
-    Share& tools = _shares[share < 0 ? 0 : share];
+                                    CarveCache* cache, int slice) {
+    SliceTools& tools = _slices[slice < 0 ? 0 : slice];
     // Prepared when a block first needs it: a layer replaying its twin's carve never does.
     int convexState = -1;
     auto convex = [&]() -> const ConvexClip* {
@@ -258,7 +257,7 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
             // The twin block kept this very outline: nothing to remove here either.
         } else if (twin != nullptr && twin->Changed && block.Polygons() == twin->Before) {
             block.TakeCarved(*twinAfter);
-            MarkDirty(index, share);
+            MarkDirty(index, slice);
         } else if (record) {
             // The outline replaced by the carve moves into the entry: no copies.
             CarveCache::Entry& e = cache->Entries.emplace_back();
@@ -266,11 +265,11 @@ void TerrainGeometry::CarveOutlines(const Polygon& clip, std::span<const int> in
             e.Changed = block.Carve(clip, box, tools.Clipper, convex(), &e.Before) ==
                         BlockGeometry::CarveOutcome::Changed;
             if (e.Changed) {
-                MarkDirty(index, share);
+                MarkDirty(index, slice);
             }
         } else if (block.Carve(clip, box, tools.Clipper, convex()) ==
                    BlockGeometry::CarveOutcome::Changed) {
-            MarkDirty(index, share);
+            MarkDirty(index, slice);
         }
     }
     if (record) {
@@ -291,10 +290,10 @@ void TerrainGeometry::Refill(int index) {
     }
 }
 
-void TerrainGeometry::MarkDirty(int index, int share) {
+void TerrainGeometry::MarkDirty(int index, int slice) {
     if (!_dirtyFlag[index]) {
         _dirtyFlag[index] = 1;
-        (share < 0 ? _dirty : _shares[share].Dirty).push_back(index);
+        (slice < 0 ? _dirty : _slices[slice].Dirty).push_back(index);
     }
 }
 
@@ -335,13 +334,13 @@ void TerrainGeometry::RebuildDirtyInto(std::vector<int>& rebuilt) {
     FinishRebuild(rebuilt);
 }
 
-void TerrainGeometry::ThinOutlines(std::span<const int> indices, int share, int shares) {
+void TerrainGeometry::ThinOutlines(std::span<const int> indices, int slice, int slices) {
     for (const int index : indices) {
         BlockGeometry& block = _blocks[index];
-        if (index % shares != share || !block.OutlineDirty()) {
+        if (index % slices != slice || !block.OutlineDirty()) {
             continue;
         }
-        // The twin's block here is in the same share: it was thinned first, when its layer
+        // The twin's block here is in the same slice: it was thinned first, when its layer
         // comes first.
         const BlockGeometry* twin = TwinBlock(index);
         _changedSides[index] = static_cast<uint8_t>(twin != nullptr && block.CanTakeOutlineOf(*twin)
@@ -350,17 +349,17 @@ void TerrainGeometry::ThinOutlines(std::span<const int> indices, int share, int 
     }
 }
 
-void TerrainGeometry::ThinShare(int share) {
+void TerrainGeometry::ThinSlice(int slice) {
     // Blocks dirtied before the run are in the dirty list, which no lane changes until every
-    // share is thinned; the share's own carves are in its list.
-    ThinOutlines(_dirty, share, CarveQueue::kShares);
-    ThinOutlines(_shares[share].Dirty, share, CarveQueue::kShares);
+    // slice is thinned; the slice's own carves are in its list.
+    ThinOutlines(_dirty, slice, CarveQueue::kSlices);
+    ThinOutlines(_slices[slice].Dirty, slice, CarveQueue::kSlices);
 }
 
 void TerrainGeometry::MarkAhead() {
-    for (Share& share : _shares) {
-        _dirty.insert(_dirty.end(), share.Dirty.begin(), share.Dirty.end());
-        share.Dirty.clear();
+    for (SliceTools& slice : _slices) {
+        _dirty.insert(_dirty.end(), slice.Dirty.begin(), slice.Dirty.end());
+        slice.Dirty.clear();
     }
     MarkNeighbourWalls();
 }
@@ -411,12 +410,12 @@ void TerrainGeometry::MarkNeighbourWalls() {
     std::sort(_dirty.begin(), _dirty.end());
 }
 
-void TerrainGeometry::BuildMeshes(int share, int shares) {
+void TerrainGeometry::BuildMeshes(int slice, int slices) {
     if (_settings.MeshOnDemand) {
         return;
     }
     for (const int index : _dirty) {
-        if (index % shares == share) {
+        if (index % slices == slice) {
             BlockGeometry& block = _blocks[index];
             block.RebuildMesh(NeighbourCovers(block.XIdx, block.ZIdx));
         }
@@ -474,168 +473,6 @@ void TerrainGeometry::SetCarveQueue(CarveQueue* queue) {
     _queue = queue;
     if (_queue != nullptr) {
         _queue->_layers.push_back(this);
-    }
-}
-
-// --- carve queue ----------------------------------------------------------------------
-
-CarveQueue::~CarveQueue() {
-    Run();
-    for (TerrainGeometry* layer : _layers) {
-        layer->_queue = nullptr;
-    }
-}
-
-void CarveQueue::Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
-                     std::span<const int> indices, const CarveCache* cache) {
-    Pending& p = _pending.emplace_back();
-    p.Layer = &layer;
-    p.ShapeBegin = _points.size();
-    // Stored counter-clockwise, as the outline work wants it.
-    if (reversed) {
-        _points.insert(_points.end(), shape.rbegin(), shape.rend());
-    } else {
-        _points.insert(_points.end(), shape.begin(), shape.end());
-    }
-    p.ShapeEnd = _points.size();
-    p.IndexBegin = _indices.size();
-    _indices.insert(_indices.end(), indices.begin(), indices.end());
-    p.IndexEnd = _indices.size();
-    p.Cache = cache;
-    p.CacheGeneration = cache != nullptr ? cache->Generation : 0;
-}
-
-namespace {
-
-// Waits for a flag another lane of the same run sets; lanes are short, so spinning first.
-template <typename Ready>
-void WaitForLane(Ready ready) {
-    for (int spins = 0; !ready(); ++spins) {
-        if (spins < 4096) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
-
-}  // namespace
-
-void CarveQueue::RunAndRebuildAhead(int lane, int lanes) {
-    if (lanes < 1 || lanes > kMaxLanes || lane < 0 || lane >= lanes) {
-        return;
-    }
-    if (lanes == 1) {
-        PrepareLanes();  // nobody else to agree with
-    }
-    // A share is counted as done even when its work fails, so no lane waits for ever.
-    auto eachShare = [](std::atomic<int>& claimed, std::atomic<int>& done, auto&& work) {
-        for (int share = claimed.fetch_add(1); share < kShares; share = claimed.fetch_add(1)) {
-            struct Done {
-                std::atomic<int>& Count;
-                ~Done() { Count.fetch_add(1, std::memory_order_release); }
-            } counted{done};
-            work(share);
-        }
-    };
-    auto carveAndThin = [&](int share) {
-        CarveShare(share, kShares, true);
-        for (TerrainGeometry* layer : _layers) {
-            layer->ThinShare(share);
-        }
-    };
-    auto build = [&](int share) {
-        for (TerrainGeometry* layer : _layers) {
-            layer->BuildMeshes(share, kShares);
-        }
-    };
-    // Lanes waiting for the meshes are let go even when lane 0 fails.
-    struct Release {
-        std::atomic<int>* Stage;
-        ~Release() {
-            int running = 0;
-            if (Stage != nullptr) {
-                Stage->compare_exchange_strong(running, 2);
-            }
-        }
-    } release{lane == 0 ? &_stage : nullptr};
-    eachShare(_thinClaimed, _thinned, carveAndThin);
-    if (lane != 0) {
-        WaitForLane([&] { return _stage.load(std::memory_order_acquire) != 0; });
-        if (_stage.load(std::memory_order_relaxed) == 1) {
-            eachShare(_buildClaimed, _built, build);
-        }
-        return;
-    }
-    WaitForLane([&] { return _thinned.load(std::memory_order_acquire) >= kShares; });
-    Clear();
-    for (TerrainGeometry* layer : _layers) {
-        layer->MarkAhead();
-    }
-    _stage.store(1, std::memory_order_release);
-    eachShare(_buildClaimed, _built, build);
-    WaitForLane([&] { return _built.load(std::memory_order_acquire) >= kShares; });
-    for (TerrainGeometry* layer : _layers) {
-        layer->EndRebuild(layer->_rebuiltAhead);
-    }
-}
-
-void CarveQueue::Clear() {
-    _pending.clear();
-    _points.clear();
-    _indices.clear();
-}
-
-void CarveQueue::Forget(const TerrainGeometry& layer) {
-    std::erase_if(_pending, [&](const Pending& p) { return p.Layer == &layer; });
-    if (_pending.empty()) {
-        _points.clear();
-        _indices.clear();
-    }
-}
-
-void CarveQueue::Run() {
-    if (_running || _pending.empty()) {
-        return;
-    }
-    _running = true;
-    CarveShare(0, 1, false);
-    Clear();
-    _running = false;
-}
-
-void CarveQueue::CarveShare(int part, int parts, bool shareLists) {
-    CarveCache& cache = _cache[part];
-    Polygon& shape = _shape[part];
-    std::vector<int>& share = _share[part];
-    const CarveCache* group = nullptr;
-    uint64_t groupGeneration = 0;
-    cache.Clear();
-    for (const Pending& p : _pending) {
-        // Carves the caller made with one cache filling share this share's cache the same way.
-        CarveCache* shared = nullptr;
-        if (p.Cache != nullptr) {
-            if (p.Cache != group || p.CacheGeneration != groupGeneration) {
-                cache.Clear();
-                group = p.Cache;
-                groupGeneration = p.CacheGeneration;
-            }
-            shared = &cache;
-        }
-        share.clear();
-        for (size_t k = p.IndexBegin; k < p.IndexEnd; ++k) {
-            if (_indices[k] % parts == part) {
-                share.push_back(_indices[k]);
-            }
-        }
-        if (share.empty()) {
-            continue;
-        }
-        shape.assign(_points.begin() + static_cast<std::ptrdiff_t>(p.ShapeBegin),
-                     _points.begin() + static_cast<std::ptrdiff_t>(p.ShapeEnd));
-        p.Layer->CarveOutlines(shape, share, shared, shareLists ? part : -1);
     }
 }
 

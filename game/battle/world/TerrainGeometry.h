@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "game/battle/world/BlockGeometry.h"
+#include "game/battle/world/CarveQueue.h"
 #include "game/battle/world/IClip.h"
 
 namespace game {
@@ -31,106 +31,6 @@ struct BlockRange {
     int J0 = 0;
     int I1 = -1;
     int J1 = -1;
-};
-
-class TerrainGeometry;
-
-// The per-block results of one shape carved into one layer, so a second layer on the same
-// grid whose blocks hold the same outlines takes them instead of clipping again (the map's
-// two layers are carved together and usually stay identical). The results are read from the
-// recording layer's blocks, so the replay must follow before that layer changes again.
-struct CarveCache {
-    struct Entry {
-        int Index = 0;
-        bool Changed = false;
-        PolygonList Before;  // only when Changed; the outline after is the recording block's
-    };
-    const TerrainGeometry* Source = nullptr;
-    bool Filled = false;
-    // Counts the Clear calls: tells a carve queue which queued carves shared one filling.
-    uint64_t Generation = 0;
-    int XCnt = 0;
-    int ZCnt = 0;
-    int64_t BlockSizeScaled = 0;
-    std::vector<Entry> Entries;
-
-    void Clear() {
-        Source = nullptr;
-        Filled = false;
-        Entries.clear();
-        ++Generation;
-    }
-};
-
-// Carves whose outline work waits until the outlines are next needed, shared by the layers
-// carved together. A carve's bookkeeping (which blocks count as carved, their owner and
-// life time) is settled at once; the polygon differences run later in carve order, when
-// anything reads a linked layer's blocks or when the owner runs them, e.g. on a worker
-// beside the physics step. Layers link with TerrainGeometry::SetCarveQueue.
-class CarveQueue {
-public:
-    CarveQueue() = default;
-    ~CarveQueue();  // runs what is pending and unlinks every layer
-    CarveQueue(const CarveQueue&) = delete;
-    CarveQueue& operator=(const CarveQueue&) = delete;
-
-    bool Empty() const { return _pending.empty(); }
-    // Most lanes the outline work may be split into (see RunAndRebuildAhead).
-    static constexpr int kMaxLanes = 4;
-    // Blocks are split into this many shares by index. Lanes take shares as they come: a
-    // lane that starts late leaves the work to the others, and results depend on neither.
-    static constexpr int kShares = 8;
-
-    // Applies every pending carve to its layer's outlines, in the order they were made.
-    void Run();
-    // Runs, then rebuilds every linked layer ahead of its flush (in link order), with
-    // `lanes` calls at the same time, one per lane: the lanes carve and thin the blocks
-    // share by share, lane 0 then marks the walls that move along changed sides, the lanes
-    // build the meshes share by share, and lane 0 ends the rebuilds. Before the lanes of
-    // one run start, PrepareLanes (a single lane prepares itself).
-    void RunAndRebuildAhead(int lane = 0, int lanes = 1);
-    void PrepareLanes() {
-        _thinClaimed.store(0);
-        _thinned.store(0);
-        _buildClaimed.store(0);
-        _built.store(0);
-        _stage.store(0);
-    }
-
-private:
-    friend class TerrainGeometry;
-    struct Pending {
-        TerrainGeometry* Layer = nullptr;
-        size_t ShapeBegin = 0;  // into _points: the shape, counter-clockwise
-        size_t ShapeEnd = 0;
-        size_t IndexBegin = 0;  // into _indices: the carved blocks in visit order
-        size_t IndexEnd = 0;
-        const CarveCache* Cache = nullptr;  // the caller's, only to group its carves
-        uint64_t CacheGeneration = 0;
-    };
-    void Add(TerrainGeometry& layer, const Polygon& shape, bool reversed,
-             std::span<const int> indices, const CarveCache* cache);
-    void Forget(const TerrainGeometry& layer);
-    // The outline work of every pending carve on the blocks of one share (of `shares`);
-    // with `shareLists` the blocks changed are listed per share, not in the dirty list.
-    void CarveShare(int share, int shares, bool shareLists);
-    void Clear();
-
-    std::vector<Pending> _pending;
-    Polygon _points;
-    std::vector<int> _indices;
-    // Per share: the shape and block list being carved, and the cache its carves share.
-    std::array<Polygon, kShares> _shape;
-    std::array<std::vector<int>, kShares> _share;
-    std::array<CarveCache, kShares> _cache;
-    std::vector<TerrainGeometry*> _layers;
-    // Shares handed out and finished, for the thinning and for the meshes.
-    std::atomic<int> _thinClaimed{0};
-    std::atomic<int> _thinned{0};
-    std::atomic<int> _buildClaimed{0};
-    std::atomic<int> _built{0};
-    std::atomic<int> _stage{0};  // set by lane 0: 1 meshes may be built, 2 it gave up
-    bool _running = false;
 };
 
 class TerrainGeometry {
@@ -217,29 +117,29 @@ private:
             _queue->Run();
         }
     }
-    // The outline part of a carve: removes `clip` (counter-clockwise) from each block, with
-    // the share's clipper; changed blocks go to the share's list or (share -1) the dirty
+    // The outline half of a carve: removes `clip` (counter-clockwise) from each block, with
+    // the slice's clipper; changed blocks go to the slice's list or (slice -1) the dirty
     // list.
     void CarveOutlines(const Polygon& clip, std::span<const int> indices, CarveCache* cache,
-                       int share = -1);
+                       int slice = -1);
     BlockGeometry* BlockUnsettled(int x, int z);
     void RebuildDirtyInto(std::vector<int>& rebuilt);
-    // Rebuild, phase 1, for the listed blocks of one share (of `shares`): thins outlines
+    // Rebuild, phase 1, for the listed blocks of one slice (of `slices`): thins outlines
     // and keeps the sides whose cover changed for FinishRebuild.
-    void ThinOutlines(std::span<const int> indices, int share, int shares);
-    // Phase 1 for one share of everything dirty, from a carve queue's lane.
-    void ThinShare(int share);
+    void ThinOutlines(std::span<const int> indices, int slice, int slices);
+    // Phase 1 for one slice of everything dirty, from a carve queue's lane.
+    void ThinSlice(int slice);
     // After phase 1: neighbours whose walls move join in, then phase 2 in index order.
     void FinishRebuild(std::vector<int>& rebuilt);
     void MarkNeighbourWalls();
-    // Once every share is thinned: the shares' blocks join the dirty list, and so do the
+    // Once every slice is thinned: the slices' blocks join the dirty list, and so do the
     // neighbours whose walls move.
     void MarkAhead();
-    // Rebuild, phase 2, for one share (of `shares`) of the dirty list.
-    void BuildMeshes(int share, int shares);
+    // Rebuild, phase 2, for one slice (of `slices`) of the dirty list.
+    void BuildMeshes(int slice, int slices);
     // The rebuild is complete: reports and clears the dirty list.
     void EndRebuild(std::vector<int>& rebuilt);
-    void MarkDirty(int index, int share = -1);
+    void MarkDirty(int index, int slice = -1);
     // The twin's block at `index`, while the twin is on this grid.
     const BlockGeometry* TwinBlock(int index) const;
     bool SameGrid(const TerrainGeometry& other) const;
@@ -251,14 +151,14 @@ private:
     std::vector<int> _dirty;             // indices with a pending rebuild, unsorted, unique
     std::vector<char> _dirtyFlag;        // per block
     std::vector<uint8_t> _changedSides;  // per block, from phase 1 to FinishRebuild
-    // Per share of a carve queue's run (share 0 also for carving at once): the clipper, the
-    // current shape's exact tests when it is convex, and the blocks the share changed.
-    struct Share {
+    // Per slice of a carve queue's run (slice 0 also for carving at once): the clipper, the
+    // current shape's exact tests when it is convex, and the blocks the slice changed.
+    struct SliceTools {
         ClipperLib::Clipper Clipper;
         ConvexClip Convex;
         std::vector<int> Dirty;
     };
-    std::array<Share, CarveQueue::kShares> _shares;
+    std::array<SliceTools, CarveQueue::kSlices> _slices;
     Polygon _clip;  // the current shape, counter-clockwise
     TerrainGeometry* _twin = nullptr;
     CarveQueue* _queue = nullptr;
