@@ -13,7 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> IncludeViolations(const fs::path& root, const std::regex& forbidden) {
+// `allowed`: folders (relative to `root`, any depth) whose files may include what is forbidden
+// elsewhere, e.g. a backend's own folder.
+std::vector<std::string> IncludeViolations(const fs::path& root, const std::regex& forbidden,
+                                           const std::regex& allowed = std::regex("$^")) {
     std::vector<std::string> found;
     const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
     std::error_code ec;
@@ -26,6 +29,9 @@ std::vector<std::string> IncludeViolations(const fs::path& root, const std::rege
         }
         const auto ext = entry.path().extension();
         if (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".cc" && ext != ".inl") {
+            continue;
+        }
+        if (std::regex_search(fs::relative(entry.path(), root).generic_string(), allowed)) {
             continue;
         }
         std::ifstream in(entry.path());
@@ -66,6 +72,15 @@ TEST(Architecture, GameReachesBackendsOnlyThroughEngine) {
     EXPECT_TRUE(bad.empty()) << Join(bad);
 }
 
+TEST(Architecture, WindowSoundAndGraphicsLibrariesStayInTheirBackendFolders) {
+    // The interface kit, the renderer's front and the input state never see a backend: only
+    // folders named after one (sdl/, gl/, ttf/) do, as the null twins need none.
+    const std::regex media(R"(^(SDL2?/|SDL[_.]|GL/|epoxy/|fontconfig/|ft2build|freetype))");
+    const std::regex backendFolders(R"((^|/)(sdl|gl|ttf)/)");
+    auto bad = IncludeViolations(kSource / "engine", media, backendFolders);
+    EXPECT_TRUE(bad.empty()) << Join(bad);
+}
+
 TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
     // Guards the scanner itself: a fixture folder with one bad include of each kind.
     auto dir = fs::temp_directory_path() / ("valdrix_arch_fixture_" + std::to_string(::getpid()));
@@ -75,5 +90,9 @@ TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
         << "  #  include <btBulletDynamicsCommon.h>\n#include <curl/curl.h>\n";
     EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^game/)")).size(), 1u);
     EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^(SDL2/|btBullet|curl/))")).size(), 3u);
+    fs::create_directories(dir / "gl");
+    std::ofstream(dir / "gl" / "b.cpp") << "#include <SDL2/SDL.h>\n";
+    EXPECT_EQ(IncludeViolations(dir, std::regex(R"(^SDL2/)"), std::regex(R"((^|/)gl/)")).size(),
+              1u);
     fs::remove_all(dir);
 }

@@ -386,6 +386,15 @@ void Engine::RunPendingStarts() {
     });
 }
 
+float Engine::FixedStepAlpha() const {
+    const double fixedNanos = static_cast<double>(_time.FixedDeltaTime) * 1e9;
+    if (!(fixedNanos > 0.0)) {
+        return 0.0f;
+    }
+    const double alpha = static_cast<double>(_fixedAccumNanos) / fixedNanos;
+    return static_cast<float>(alpha < 0.0 ? 0.0 : (alpha >= 1.0 ? 0.999999 : alpha));
+}
+
 void Engine::SetFrameSeconds(double seconds) {
     if (seconds > 0.0 && std::isfinite(seconds)) {
         _options.FrameSeconds = seconds;

@@ -101,6 +101,11 @@ public:
     void NotifyFocus(bool focused);
     void NotifyQuit();
 
+    // How far the loop is between the last physics step and the next one, in [0, 1): drawing
+    // moving bodies at this fraction between their last two poses keeps motion smooth at any
+    // frame rate while physics keeps its fixed step.
+    float FixedStepAlpha() const;
+
     TimeState& GetTime() { return _time; }
     const TimeState& GetTime() const { return _time; }
     Clock& GetClock() { return *_clock; }

@@ -1,0 +1,65 @@
+// Input state from events: held, pressed and released per frame, focus loss, key names.
+#include "engine/input/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+InputEvent KeyEvent(InputEvent::Type type, Key key) {
+    InputEvent e;
+    e.Kind = type;
+    e.KeyCode = key;
+    return e;
+}
+
+TEST(InputState, PressesAndReleasesLastOneFrameWhileHeldStays) {
+    InputState input;
+    input.BeginFrame();
+    input.Apply(KeyEvent(InputEvent::Type::KeyDown, Key::W));
+    EXPECT_TRUE(input.KeyPressed(Key::W));
+    EXPECT_TRUE(input.KeyHeld(Key::W));
+    input.BeginFrame();
+    input.Apply(KeyEvent(InputEvent::Type::KeyDown, Key::W));  // auto-repeat
+    EXPECT_FALSE(input.KeyPressed(Key::W));
+    EXPECT_TRUE(input.KeyHeld(Key::W));
+    input.BeginFrame();
+    input.Apply(KeyEvent(InputEvent::Type::KeyUp, Key::W));
+    EXPECT_TRUE(input.KeyReleased(Key::W));
+    EXPECT_FALSE(input.KeyHeld(Key::W));
+    EXPECT_EQ(input.Events().size(), 1u);
+}
+
+TEST(InputState, FocusLossLetsGoOfEverythingHeld) {
+    InputState input;
+    input.BeginFrame();
+    input.Apply(KeyEvent(InputEvent::Type::KeyDown, Key::Left));
+    InputEvent down;
+    down.Kind = InputEvent::Type::MouseDown;
+    down.Position = {10.0f, 20.0f};
+    input.Apply(down);
+    InputEvent axis;
+    axis.Kind = InputEvent::Type::PadAxisMotion;
+    axis.Axis = PadAxis::LeftX;
+    axis.Value = 3.0f;
+    input.Apply(axis);
+    EXPECT_EQ(input.PadAxisValue(PadAxis::LeftX), 1.0f);  // clamped
+    input.BeginFrame();
+    input.ReleaseAll();
+    EXPECT_FALSE(input.KeyHeld(Key::Left));
+    EXPECT_TRUE(input.KeyReleased(Key::Left));
+    EXPECT_TRUE(input.MouseReleased(MouseButton::Left));
+    EXPECT_EQ(input.PadAxisValue(PadAxis::LeftX), 0.0f);
+}
+
+TEST(Keys, NamesRoundTripAndUnknownNamesAreUnknown) {
+    for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
+        EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(i))), static_cast<Key>(i));
+    }
+    EXPECT_EQ(KeyFromName("esc"), Key::Escape);
+    EXPECT_EQ(KeyFromName("f11"), Key::F11);
+    EXPECT_EQ(KeyFromName("NoSuchKey"), Key::Unknown);
+}
+
+}  // namespace
+}  // namespace engine
