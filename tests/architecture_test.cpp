@@ -1,5 +1,6 @@
-// Layering rules: engine/ never includes game/, and game/ reaches SDL, GL, Bullet, curl and
-// SQLite only through engine/ interfaces.
+// Layering rules: engine/ never includes game/, game/ reaches SDL, GL, Bullet, curl and SQLite
+// only through engine/ interfaces, and the game's own folders depend one way (scenes build the
+// battle, the battle runs the world, the world is handed what it needs).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,6 +79,43 @@ TEST(Architecture, WindowSoundAndGraphicsLibrariesStayInTheirBackendFolders) {
     const std::regex media(R"(^(SDL2?/|SDL[_.]|GL/|epoxy/|fontconfig/|ft2build|freetype))");
     const std::regex backendFolders(R"((^|/)(sdl|gl|ttf)/)");
     auto bad = IncludeViolations(kSource / "engine", media, backendFolders);
+    EXPECT_TRUE(bad.empty()) << Join(bad);
+}
+
+TEST(Architecture, GameFoldersDependOneWay) {
+    // Each folder with the folders it must not reach; everything else below it is fair game.
+    struct Rule {
+        const char* Folder;
+        const char* Forbidden;
+    };
+    const Rule rules[] = {
+        // The battle does not know the scenes that load it.
+        {"game/battle", R"(^game/scenes/)"},
+        // Diggers, trees, robots and the view get what they need passed in: no progress, no
+        // battle controller.
+        {"game/battle/world", R"(^game/(progress|battle/match|battle/view)/)"},
+        {"game/battle/robots", R"(^game/(progress|battle/match|battle/view|battle/world)/)"},
+        {"game/battle/view", R"(^game/(progress|battle/match)/)"},
+        // Progress outlives battles and scenes and knows neither.
+        {"game/progress", R"(^game/(scenes|battle/match|battle/world|battle/view)/)"},
+        // The services under everything know no game folder above them.
+        {"game/core", R"(^game/(scenes|battle|progress|config|words|nettime)/)"},
+        {"game/config", R"(^game/(scenes|battle|progress)/)"},
+        {"game/words", R"(^game/(scenes|battle|progress)/)"},
+        {"game/nettime", R"(^game/(scenes|battle|progress)/)"},
+    };
+    for (const Rule& rule : rules) {
+        auto bad = IncludeViolations(kSource / rule.Folder, std::regex(rule.Forbidden));
+        EXPECT_TRUE(bad.empty()) << rule.Folder << " reaches above itself:\n" << Join(bad);
+    }
+}
+
+TEST(Architecture, ProgressHeadersDoNotPullInTheBattle) {
+    // Progress owns the robot names, but only its sources see them: whatever includes a
+    // progress header (every scene, the battle) would otherwise compile against battle folders.
+    auto bad = IncludeViolations(kSource / "game/progress", std::regex(R"(^game/battle/)"));
+    std::erase_if(bad,
+                  [](const std::string& line) { return line.find(".h:") == std::string::npos; });
     EXPECT_TRUE(bad.empty()) << Join(bad);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/battle/robots/RobotNameSys.h"
 #include "game/config/CfgLoader.h"
 #include "game/core/MonoSys.h"
 
@@ -101,6 +102,14 @@ GameSys::~GameSys() {
     if (_robotNameSys) {
         _robotNameSys->Destroy();
     }
+}
+
+const std::vector<std::string>& GameSys::CreateNamesForBattle(int32_t cnt) {
+    return _robotNameSys->CreateNamesForBattle(cnt);
+}
+
+const std::vector<std::string>& GameSys::GetCurBattleNames() const {
+    return _robotNameSys->CurBattleNames();
 }
 
 void GameSys::ClampHardLvToBattleCfg() {

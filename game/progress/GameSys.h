@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "game/battle/robots/RobotNameSys.h"
 #include "game/config/BattleCfg.h"
 #include "game/config/HardLvAdjustCfg.h"
 #include "game/progress/GameSysData.h"
@@ -22,6 +21,8 @@
 #include "game/progress/TextWidth.h"
 
 namespace game {
+
+class RobotNameSys;
 
 // What progress runs on. Left empty: the program's save store, the desktop ad stand-in and
 // the game's seeded random generator.
@@ -65,12 +66,8 @@ public:
     // Runs on going to the background, on quit, after a paid-out ad and after each battle.
     bool Save();
 
-    const std::vector<std::string>& CreateNamesForBattle(int32_t cnt) {
-        return _robotNameSys->CreateNamesForBattle(cnt);
-    }
-    const std::vector<std::string>& GetCurBattleNames() const {
-        return _robotNameSys->CurBattleNames();
-    }
+    const std::vector<std::string>& CreateNamesForBattle(int32_t cnt);
+    const std::vector<std::string>& GetCurBattleNames() const;
 
     // Shows a rewarded video. Paid out: logs "看广告成功！", runs `successAction`, then saves,
     // so whatever it unlocked is on disk. Not paid out: logs the failure, runs `failAction`.

@@ -173,10 +173,9 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
         return result;
     }
 
-    BattleSceneOptions& options = CurrentBattleSceneOptions();
-    const BattleSceneOptions savedOptions = options;
-    options.BattleSeconds = config.BattleSeconds;
-    options.MasterAutopilot = true;
+    BattleSceneOptions battle;
+    battle.BattleSeconds = config.BattleSeconds;
+    battle.MasterAutopilot = true;
 
     int reported = 0;
     {
@@ -185,7 +184,7 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
         engineOptions.StepLanes = config.StepLanes;
         engine::Engine engine(std::move(engineOptions));
         engine::PhysicsSystem physics(engine);
-        RegisterSceneFlow();
+        RegisterSceneFlow(battle);
 
         auto* driverObject = engine::GameObject::Create("HeadlessDriver");
         engine::DontDestroyOnLoad(driverObject);
@@ -215,7 +214,6 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
     GameSys::Destroy();
     SaveSys::ResetInstance();
     engine::PrefStore::CloseDefault();
-    options = savedOptions;
     result.Ok = result.Error.empty() && reported == config.Battles;
     return result;
 }

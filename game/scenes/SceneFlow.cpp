@@ -54,11 +54,24 @@ void BuildLoadingScene() {
     go->AddComponent<LoadingScene>();
 }
 
-void RegisterSceneFlow() {
+namespace {
+
+// The battle on its authored values, its way back leading to the start scene.
+void BuildBattleSceneOfFlow(const BattleSceneOptions& battle) {
+    BattleSceneSetup setup;
+    setup.Values = LoadSceneValues(kBattleScene);
+    setup.Options = battle;
+    setup.Leave = [] { engine::SceneManager::Load(kStartBattleScene); };
+    BuildBattleScene(setup);
+}
+
+}  // namespace
+
+void RegisterSceneFlow(const BattleSceneOptions& battle) {
     engine::SceneManager::Register(kBootScene, BuildBootScene);
     engine::SceneManager::Register(kStartBattleScene, BuildStartBattleScene);
     engine::SceneManager::Register(kLoadingScene, BuildLoadingScene);
-    engine::SceneManager::Register(kBattleScene, BuildBattleScene);
+    engine::SceneManager::Register(kBattleScene, [battle] { BuildBattleSceneOfFlow(battle); });
     RegisterDiggerTemplates();
     RegisterMapTemplates();
 }

@@ -7,10 +7,13 @@
 
 #include <string>
 
+#include "game/battle/match/BattleScene.h"
+
 namespace game {
 
-// Registers every scene builder on the current engine.
-void RegisterSceneFlow();
+// Registers every scene builder on the current engine; every battle scene it builds takes
+// `battle`.
+void RegisterSceneFlow(const BattleSceneOptions& battle = {});
 // Loads the boot scene at the end of the current frame.
 void StartSceneFlow();
 

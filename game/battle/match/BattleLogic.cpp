@@ -115,11 +115,17 @@ void BattleLogic::SetMasterSkin() {
         return;
     }
     SkinSys& skins = gameSys->SkinSys();
-    master->SetSkin(skins.IsTempSkinIdExist() ? skins.TempSkinId() : skins.CurSkinId());
+    SetPlayerSkin(*master, skins.IsTempSkinIdExist() ? skins.TempSkinId() : skins.CurSkinId());
 }
 
 void BattleLogic::SetPlayerSkin(DigPlayer& player, int skinId) {
-    player.SetSkin(skinId);
+    // The digger wears what the collection's catalogue says; it does not reach progress itself.
+    const SkinEntry* entry = nullptr;
+    GameSys* gameSys = GameSys::Instance();
+    if (gameSys == nullptr || !gameSys->SkinSys().TryGetSkinEntry(skinId, entry)) {
+        entry = nullptr;
+    }
+    player.SetSkin(skinId, entry);
 }
 
 engine::Coroutine BattleLogic::StartRoutine() {

@@ -17,15 +17,8 @@
 #include "game/battle/view/InputService.h"
 #include "game/battle/world/DigPlayer.h"
 #include "game/config/CfgMgr.h"
-#include "game/scenes/SceneFlow.h"
-#include "game/scenes/SceneNames.h"
 
 namespace game {
-
-BattleSceneOptions& CurrentBattleSceneOptions() {
-    static BattleSceneOptions options;
-    return options;
-}
 
 namespace {
 
@@ -86,9 +79,9 @@ void ReadEndWindow(const nlohmann::json& values, UIBattleEndWnd& wnd) {
 
 }  // namespace
 
-void BuildBattleScene() {
-    const nlohmann::json values = LoadSceneValues(kBattleScene);
-    const BattleSceneOptions& options = CurrentBattleSceneOptions();
+void BuildBattleScene(const BattleSceneSetup& setup) {
+    const nlohmann::json& values = setup.Values;
+    const BattleSceneOptions& options = setup.Options;
 
     engine::GameObject::Create("CfgMgr")->AddComponent<CfgMgr>();
 
@@ -125,6 +118,7 @@ void BuildBattleScene() {
 
     auto* endWnd = engine::GameObject::Create("UIBattleEndWnd")->AddComponent<UIBattleEndWnd>();
     ReadEndWindow(values, *endWnd);
+    endWnd->Leave = setup.Leave;
 }
 
 }  // namespace game

@@ -4,11 +4,9 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
-#include "engine/scene/SceneManager.h"
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/view/InputService.h"
 #include "game/progress/GameSys.h"
-#include "game/scenes/SceneNames.h"
 
 namespace game {
 
@@ -73,7 +71,9 @@ void UIBattleEndWnd::Close() {
 }
 
 void UIBattleEndWnd::OnClickReturnBtn() {
-    engine::SceneManager::Load(kStartBattleScene);
+    if (Leave) {
+        Leave();
+    }
 }
 
 void UIBattleEndWnd::Destroy() {

@@ -3,6 +3,7 @@
 // scene. Its rows are kept as data; a renderer draws them.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class UIBattleEndWnd : public engine::Component {
 public:
     std::string DefaultTitleContent;
     std::vector<RankingAndTitleContent> TitleContents;
+    // Where the return button leads; set by whoever builds the battle (the scene flow).
+    std::function<void()> Leave;
 
     void Start() override { Init(); }
     void OnDestroy() override { Destroy(); }

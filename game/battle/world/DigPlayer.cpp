@@ -14,7 +14,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/config/CfgMgr.h"
-#include "game/progress/GameSys.h"
 
 namespace game {
 
@@ -354,10 +353,8 @@ void DigPlayer::Revive(glm::vec3 newPos) {
     IsDead = false;
 }
 
-void DigPlayer::SetSkin(int skinId) {
-    const SkinEntry* entry = nullptr;
-    GameSys* sys = GameSys::Instance();
-    if (sys == nullptr || !sys->SkinSys().TryGetSkinEntry(skinId, entry) || entry == nullptr) {
+void DigPlayer::SetSkin(int skinId, const SkinEntry* entry) {
+    if (entry == nullptr) {
         engine::Log().info("digger {}: unknown skin {}; keeping the current one", PId, skinId);
         return;
     }

@@ -114,8 +114,9 @@ public:
     void OnMeFallInHole(int holeLvId);
     void OnBackToSurfaceDig();
     void Revive(glm::vec3 newPos);
-    // Unknown ids keep the skin in use (logged).
-    void SetSkin(int skinId);
+    // Wears the skin `skinId` whose catalogue row the battle looked up; no row (an unknown id)
+    // keeps the skin in use (logged).
+    void SetSkin(int skinId, const SkinEntry* entry);
 
     // The brain's view of this digger.
     AIBody& AsAIBody();

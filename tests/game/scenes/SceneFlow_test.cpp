@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "game/battle/match/BattleLogic.h"
+#include "game/battle/match/UIBattleEndWnd.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
@@ -155,6 +157,35 @@ TEST_F(SceneFlowTest, LoadingShowsTheRosterThenLoadsTheBattle) {
     const double took = _engine.GetTime().Time - start;
     EXPECT_GE(took, 0.1 * robots);
     EXPECT_LE(took, 0.2 * (robots + 1) + 0.1);
+}
+
+TEST_F(SceneFlowTest, BattleScenesTakeTheRunsOptionsAndLeadBackToTheStartScene) {
+    StartSceneFlow();
+    ASSERT_GT(RunUntilScene(kStartBattleScene), 0);
+    // Each registration hands its options to the battles it builds; nothing else carries them.
+    const struct {
+        BattleSceneOptions Options;
+        float Seconds;
+        bool Autopilot;
+    } cases[] = {
+        {{.BattleSeconds = 7.0f, .MasterAutopilot = true}, 7.0f, true},
+        {{}, 120.0f, false},  // the authored length, the player steering
+    };
+    for (const auto& c : cases) {
+        RegisterSceneFlow(c.Options);
+        engine::SceneManager::Load(kBattleScene);
+        ASSERT_GT(RunUntilScene(kBattleScene), 0);
+        BattleLogic* battle = BattleLogic::Instance();
+        ASSERT_NE(battle, nullptr);
+        EXPECT_FLOAT_EQ(battle->BattleDurationSeconds, c.Seconds);
+        EXPECT_EQ(battle->MasterAutopilotProfile > 0, c.Autopilot);
+
+        auto* wnd = engine::Find("UIBattleEndWnd")->GetComponent<UIBattleEndWnd>();
+        ASSERT_NE(wnd, nullptr);
+        wnd->OnClickReturnBtn();
+        _engine.Step();
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), kStartBattleScene);
+    }
 }
 
 }  // namespace
