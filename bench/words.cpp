@@ -1,4 +1,4 @@
-// Word filter figures: `build_ms` to load the shipped list, `has_sensitive_ns` for one check of
+// Word filter figures: `build_ms` to load the shipped lists, `has_sensitive_ns` for one check of
 // a 10-character name against it (median of repeated rounds), `filter_ns` for masking it.
 #include <algorithm>
 #include <chrono>
@@ -30,11 +30,12 @@ int main() {
         return 1;
     }
 
+    const auto allowed = engine::Resources::LoadText("AllowedWords");
     std::vector<double> buildMs;
     std::unique_ptr<game::WordFilter> filter;
     for (int round = 0; round < 30; ++round) {
         const auto t0 = Clock::now();
-        filter = game::WordFilter::Create(*list);
+        filter = game::WordFilter::Create(*list, allowed ? *allowed : std::string());
         buildMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
 

@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto before = game::StringHelper::Utf8ToUtf16(text);
     const auto after = game::StringHelper::Utf8ToUtf16(masked);
-    if (before.size() != after.size() || (masked != text) != has) {
+    // A blank text counts as sensitive with nothing to mask.
+    const bool blank =
+        game::StringHelper::ToLowerAndRemove(before, game::WordFilter::RemoveChars).empty();
+    if (before.size() != after.size() || (masked != text) != (has && !blank)) {
         // Masking changed nothing although a word was found, or the other way round.
         if (!(has && masked == text && before.find(u'*') != std::u16string::npos)) {
             std::abort();

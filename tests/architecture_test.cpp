@@ -119,6 +119,14 @@ TEST(Architecture, ProgressHeadersDoNotPullInTheBattle) {
     EXPECT_TRUE(bad.empty()) << Join(bad);
 }
 
+TEST(Architecture, GameTestsReachBackendsOnlyThroughEngine) {
+    // Engine tests may compare the engine with its backends; game tests test the game.
+    const std::regex backend(
+        R"(^(SDL2?/|SDL[_.]|GL/|epoxy/|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|curl/|sqlite3))");
+    auto bad = IncludeViolations(kSource / "tests" / "game", backend);
+    EXPECT_TRUE(bad.empty()) << Join(bad);
+}
+
 TEST(Architecture, ViolationScannerSeesForbiddenIncludes) {
     // Guards the scanner itself: a fixture folder with one bad include of each kind.
     auto dir = fs::temp_directory_path() / ("valdrix_arch_fixture_" + std::to_string(::getpid()));

@@ -10,7 +10,8 @@ namespace game {
 
 // Width of UTF-8 `str`: each UTF-16 unit counts the bytes of its UTF-8 form, at most 2, so
 // ASCII counts 1, other characters of the basic plane 2, characters beyond it (two units) 4.
-// A byte that is not valid UTF-8 counts as a replacement character (2).
+// The text is decoded with the game's one UTF-8 decoder (StringHelper): each ill-formed sequence
+// is one replacement character U+FFFD, which counts 2.
 int32_t GetStrLength(std::string_view str);
 // Centres `source` in `maxLength` cells: n = (maxLength - width) / 2 spaces on each side,
 // when the width is below maxLength; otherwise `source` unchanged.

@@ -5,6 +5,7 @@
 
 #include "game/words/SensitiveWordsDetectSys.h"
 #include "game/words/StringHelper.h"
+#include "game/words/WordFilter.h"
 
 namespace game {
 
@@ -19,7 +20,7 @@ std::u16string NameCheck::FilterEmoji(std::u16string_view str) {
         if (type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED) {
             continue;
         }
-        if (u >= 0x2702 && u <= 0x27B0) {
+        if ((u >= 0x2702 && u <= 0x27B0) || StringHelper::IsInvisible(u)) {
             continue;
         }
         out.push_back(u);
@@ -40,13 +41,17 @@ std::u16string NameCheck::RestrictInputContentLength(std::u16string_view value, 
     return std::u16string(value.substr(0, kept));
 }
 
+bool NameCheck::IsBlank(std::u16string_view cleaned) {
+    return StringHelper::ToLowerAndRemove(cleaned, WordFilter::RemoveChars).empty();
+}
+
 NameCheck::Result NameCheck::Check(std::string_view input, int maxLength) {
     Result result;
     result.Input = std::string(input);
     const std::u16string cleaned =
         RestrictInputContentLength(FilterEmoji(StringHelper::Utf8ToUtf16(input)), maxLength);
     result.Cleaned = StringHelper::Utf16ToUtf8(cleaned);
-    if (cleaned.empty()) {
+    if (IsBlank(cleaned)) {
         result.Reason = "empty";
         return result;
     }

@@ -25,8 +25,15 @@ SensitiveWordsDetectSys::SensitiveWordsDetectSys() {
             ResourcePath);
         return;
     }
-    _wordFilter = WordFilter::Create(*text);
-    engine::Log().info("SensitiveWordsDetectSys: {} words loaded", _wordFilter->WordCount());
+    auto allowed = engine::Resources::LoadText(AllowedResourcePath);
+    if (!allowed) {
+        // Names are still vetted, only more strictly: ordinary words holding a listed one fail.
+        engine::Log().warn("SensitiveWordsDetectSys: allowed-word list \"{}\" is missing",
+                           AllowedResourcePath);
+    }
+    _wordFilter = WordFilter::Create(*text, allowed ? *allowed : std::string());
+    engine::Log().info("SensitiveWordsDetectSys: {} words and {} allowed words loaded",
+                       _wordFilter->WordCount(), _wordFilter->AllowedWordCount());
 }
 
 SensitiveWordsDetectSys& SensitiveWordsDetectSys::Instance() {

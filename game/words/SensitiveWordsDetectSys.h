@@ -1,5 +1,5 @@
-// Process-wide owner of the sensitive-word filter, built from the "DirtyWords" list on first use.
-// Main thread only.
+// Process-wide owner of the sensitive-word filter, built from the "DirtyWords" list and the
+// "AllowedWords" beside it on first use. Main thread only.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@ namespace game {
 class SensitiveWordsDetectSys {
 public:
     static constexpr const char* ResourcePath = "DirtyWords";
+    static constexpr const char* AllowedResourcePath = "AllowedWords";
 
     static SensitiveWordsDetectSys& Instance();
     // Drops the owner and its filter; the next `Instance()` loads the list again.

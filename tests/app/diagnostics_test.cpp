@@ -29,6 +29,8 @@ TEST(Diagnostics, CheckNamePrintsOneJsonLine) {
         {"'Li Ming'", "Li Ming", true, "ok"},
         {"'Big Fucker'", "Big Fucker", false, "sensitive"},
         {"\"$(printf '\\360\\237\\230\\200')\"", "", false, "empty"},
+        {"' & &'", " & &", false, "empty"},
+        {"'Scunthorpe'", "Scunthorpe", true, "ok"},
     };
     for (const auto& c : cases) {
         const auto run = RunProgram(std::string("--check-name ") + c.Arg);

@@ -12,11 +12,20 @@ TEST(TextWidth, CountsAsciiOneOtherTwoBeyondThePlaneFour) {
         int32_t Width;
     };
     const Case cases[] = {
-        {"", 0},          {"ab", 2},    {"老王", 4},
-        {"é", 2},         {"Mr 王", 5}, {"\xF0\x9F\x98\x80", 4},  // one emoji: two UTF-16 units
-        {"\xFF", 2},       // stray byte: a replacement character
-        {"a\xE8\x80", 5},  // cut-off sequence: two stray bytes
-        {"\xC0\xAF", 4},   // overlong slash: two stray bytes
+        {"", 0},
+        {"ab", 2},
+        {"老王", 4},
+        {"é", 2},
+        {"Mr 王", 5},
+        {"\xF0\x9F\x98\x80", 4},  // one emoji: two UTF-16 units
+        // Ill-formed UTF-8 counts as the word filter decodes it: one replacement character
+        // (width 2) for each maximal ill-formed subpart.
+        {"\xFF", 2},          // stray byte
+        {"a\xE8\x80", 3},     // cut-off sequence: one replacement, not one per byte
+        {"\xE8\x80z", 3},     // cut off before an ASCII letter
+        {"\xC0\xAF", 4},      // overlong slash: neither byte can start a sequence
+        {"\xED\xA0\x80", 6},  // encoded surrogate: three stray bytes
+        {"\xF0\x9F\x98", 2},  // emoji cut short
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetStrLength(c.Text), c.Width) << c.Text;

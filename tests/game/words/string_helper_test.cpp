@@ -54,6 +54,36 @@ TEST(StringHelper, ToLowerAndRemoveReportsWhereEachUnitCameFrom) {
     EXPECT_EQ(StringHelper::ToLowerAndRemove(u"A B&c", u" &", &positions), u"abc");
     EXPECT_EQ(positions, (std::vector<uint32_t>{0, 2, 4}));
     EXPECT_EQ(StringHelper::ToLowerAndRemove(u" & ", u" &"), u"");
+    // A character beyond the plane keeps both its units and both their positions.
+    EXPECT_EQ(StringHelper::ToLowerAndRemove(u"\u200Bx\xD83D\xDE00", u"", &positions),
+              u"x\xD83D\xDE00");
+    EXPECT_EQ(positions, (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST(StringHelper, MatchingFormDropsSpacesAndInvisiblesAndFoldsFullWidth) {
+    struct Case {
+        const char* Name;
+        std::u16string In;
+        std::u16string Out;
+    };
+    const Case cases[] = {
+        {"zero-width space and joiners", u"a\u200Bb\u200Cc\u200Dd\u2060e", u"abcde"},
+        {"soft hyphen", u"sh\u00ADit", u"shit"},
+        {"bidirectional controls", u"\u202Eab\u202C\u2066c\u2069\u200F", u"abc"},
+        {"variation selectors and keycap", u"1\uFE0F\u20E3x\uFE00", u"1x"},
+        {"byte order mark and controls", u"\uFEFFa\tb\r\nc\u0007", u"abc"},
+        {"tag characters beyond the plane",
+         u"a\xDB40\xDC41"
+         u"b",
+         u"ab"},
+        {"blank fillers", u"\u3164a\u115Fb\uFFA0", u"ab"},
+        {"every kind of space", u"a\u00A0b\u3000c\u2003d\u202F", u"abcd"},
+        {"full width to ASCII", u"\uFF26\uFF35\uFF23\uFF2B\uFF01", u"fuck!"},
+        {"ordinary text stays", u"\u5F20\u4F1F-Ann.", u"\u5F20\u4F1F-ann."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringHelper::ToLowerAndRemove(c.In, u" &"), c.Out) << c.Name;
+    }
 }
 
 }  // namespace

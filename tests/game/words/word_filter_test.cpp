@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <cstdint>
 #include <random>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
-#include "game/words/StringHelper.h"
 
 namespace game {
 namespace {
@@ -47,9 +53,23 @@ TEST(WordFilter, DetectionAfterNormalisation) {
         {"Bad Word,\r\n", "xbadwordx", true},
         {"r&d,", "RD", true},
         {"\xEF\xBB\xBFzz,", "zz", true},
-        // Full-width capitals lower to full-width small letters, not to ASCII.
+        // Full-width letters fold to ASCII, in the list and in the text.
         {"\xEF\xBD\x86\xEF\xBD\x95,", "\xEF\xBC\xA6\xEF\xBC\xB5", true},
-        {"\xEF\xBD\x86\xEF\xBD\x95,", "fu", false},
+        {"\xEF\xBD\x86\xEF\xBD\x95,", "fU", true},
+        {"fu,", "\xEF\xBC\xA6\xE3\x80\x80\xEF\xBD\x95", true},  // with a full-width space
+        // Invisible characters inside a word do not hide it.
+        {"fuck,",
+         "f\xE2\x80\x8Bu\xC2\xAD"
+         "c\xE2\x80\x8Dk",
+         true},
+        {"fuck,",
+         "fu\xEF\xB8\x8F\xE2\x80\xAE"
+         "ck",
+         true},
+        // A text with nothing left to match is a blank name, refused like an empty one.
+        {"ab,", " & &", true},
+        {"ab,", "\xE2\x80\x8B\xE3\x80\x80", true},
+        {"", "  ", true},
         {"\xE5\x82\xBB\xE9\x80\xBC,", "\xE4\xBD\xA0\xE5\x82\xBB\xE9\x80\xBC", true},
         {"\xE5\x82\xBB\xE9\x80\xBC,", "\xE5\x82\xBB", false},
         // Ill-formed input decodes to U+FFFD and cannot smuggle bytes into a match.
@@ -110,6 +130,36 @@ TEST(WordFilter, MaskingCoversExactlyTheMatchedUnits) {
     }
 }
 
+TEST(WordFilter, MatchesWhollyInsideAnAllowedWordDoNotCount) {
+    struct Case {
+        const char* List;
+        const char* Allowed;
+        const char* Text;
+        const char* Masked;  // equal to Text: not sensitive
+    };
+    const Case cases[] = {
+        {"cunt,", "scunthorpe,", "Scunthorpe", "Scunthorpe"},
+        {"cunt,", "scunthorpe,", "SCUNT HORPE", "SCUNT HORPE"},
+        {"cunt,", "scunthorpe,", "cunt scunthorpe", "**** scunthorpe"},
+        {"cunt,", "scunthorpe,", "scunthorp", "s****horp"},  // not the whole allowed word
+        // A match that starts inside an allowed word but runs past its end counts.
+        {"horpes,", "scunthorpe,", "scunthorpes", "scunt******"},
+        // So does a longer listed word at the same start: shortest counting match is masked.
+        {"shit,shitass,", "shita,", "Yamashita", "Yamashita"},
+        {"shit,shitass,", "shita,", "shitass", "*******"},
+        {"shit,shitass,", "shita,", "shit yamashita", "**** yamashita"},
+        // Overlapping allowed words: being inside any one of them is enough.
+        {"bc,", "abc,bcd,", "xbcdx", "xbcdx"},
+        {"bcd,", "abc,cde,", "abcde", "a***e"},
+    };
+    for (const auto& c : cases) {
+        auto filter = WordFilter::Create(c.List, c.Allowed);
+        const std::string text = c.Text;
+        EXPECT_EQ(filter->HasSensitiveWords(text), text != c.Masked) << c.Text;
+        EXPECT_EQ(filter->FilterSensitiveWords(text), c.Masked) << c.Text;
+    }
+}
+
 TEST(WordFilter, InitReplacesAndDestroyEmptiesTheTrie) {
     auto filter = WordFilter::Create("old,");
     EXPECT_TRUE(filter->InitSensitiveWords("new,"));
@@ -121,75 +171,200 @@ TEST(WordFilter, InitReplacesAndDestroyEmptiesTheTrie) {
     EXPECT_TRUE(filter->HasSensitiveWords(""));
 }
 
-// The list as an independent reading of the format: split at commas, drop the last piece,
-// normalise each piece the way entries are documented to be normalised.
-std::vector<std::u16string> BruteForceWords(const std::string& list) {
-    std::vector<std::u16string> words;
-    const std::u16string units = StringHelper::Utf8ToUtf16(list);
-    size_t begin = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i] == u',') {
-            std::u16string w;
-            for (char16_t u : units.substr(begin, i - begin)) {
-                if (std::u16string_view(u" &\r\n\t\uFEFF").find(u) == std::u16string_view::npos) {
-                    w.push_back(StringHelper::ToLower(u));
+// The reference: the documented matching rules written with ICU alone, none of the filter's
+// helpers. Decode (ICU's converter), then per code point: drop '&', every White_Space
+// character, controls (Cc), format characters (Cf), other default-ignorable code points,
+// variation selectors and the keycap; fold full-width forms through NFKC to the ASCII
+// character they stand for; lower-case what lies in the basic plane.
+struct ReferenceForm {
+    icu::UnicodeString Units;   // the decoded text
+    std::u16string Form;        // what is matched
+    std::vector<int32_t> From;  // per unit of Form: its unit in Units
+};
+
+ReferenceForm Reference(const std::string& utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    ReferenceForm r;
+    r.Units = icu::UnicodeString::fromUTF8(utf8);
+    for (int32_t i = 0; i < r.Units.length();) {
+        UChar32 c = r.Units.char32At(i);
+        const int32_t next = r.Units.moveIndex32(i, 1);
+        const int8_t type = u_charType(c);
+        const bool drop = c == '&' || u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) ||
+                          type == U_CONTROL_CHAR || type == U_FORMAT_CHAR ||
+                          u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+                          (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3;
+        if (!drop) {
+            if (u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_FULLWIDTH) {
+                const icu::UnicodeString folded = nfkc->normalize(icu::UnicodeString(c), status);
+                if (folded.length() == 1 && folded[0] < 0x80) {
+                    c = folded[0];
                 }
             }
-            if (w.size() > WordFilter::MaxWordLength) {
-                w.resize(WordFilter::MaxWordLength);
+            if (c < 0x10000) {
+                const UChar32 lower = u_tolower(c);
+                c = lower < 0x10000 ? lower : c;
             }
-            if (!w.empty()) {
-                words.push_back(w);
+            for (int32_t k = i; k < next; ++k) {
+                r.Form.push_back(c < 0x10000 ? static_cast<char16_t>(c) : r.Units[k]);
+                r.From.push_back(k);
             }
-            begin = i + 1;
         }
+        i = next;
     }
-    return words;
+    return r;
 }
 
-TEST(WordFilter, DetectionAgreesWithBruteForceOnTheShippedList) {
-    const auto list = engine::Resources::LoadText("DirtyWords");
-    ASSERT_TRUE(list.has_value());
-    const auto words = BruteForceWords(*list);
-    ASSERT_GE(words.size(), 300u);
-    auto filter = WordFilter::Create(*list);
-    EXPECT_EQ(filter->WordCount(), words.size());
+// The list format read from its description: split at commas, drop what follows the last,
+// put each entry in matching form, cut to 21 units (never half a pair), drop empty entries.
+std::vector<std::u16string> ReferenceWords(const std::string& list, size_t maxLength) {
+    std::set<std::u16string> words;
+    size_t begin = 0;
+    for (size_t comma = list.find(','); comma != std::string::npos;
+         begin = comma + 1, comma = list.find(',', begin)) {
+        std::u16string w = Reference(list.substr(begin, comma - begin)).Form;
+        if (w.size() > maxLength) {
+            w.resize(maxLength);
+            if (U16_IS_LEAD(w.back())) {
+                w.pop_back();
+            }
+        }
+        if (!w.empty()) {
+            words.insert(w);
+        }
+    }
+    return {words.begin(), words.end()};
+}
 
-    // Texts are glued from pieces of listed words (so partial and overlapping matches are
-    // common), upper-cased units, spaces, ampersands and ordinary characters.
+bool StartsAt(const std::u16string& s, size_t at, const std::u16string& w) {
+    return s.compare(at, w.size(), w) == 0;
+}
+
+// Detection and masking by brute force: at each position the shortest listed word whose match
+// does not lie wholly inside an occurrence of an allowed word is masked, whole characters, and
+// the scan goes on after it. Returns the masked text; `sensitive` says whether anything counted.
+std::string ReferenceMask(const std::string& text, const std::vector<std::u16string>& words,
+                          const std::vector<std::u16string>& allowed, bool& sensitive) {
+    const ReferenceForm r = Reference(text);
+    const std::u16string& s = r.Form;
+    sensitive = s.empty();
+    if (sensitive) {
+        return text;
+    }
+    std::vector<size_t> cover(s.size(), 0);
+    for (const auto& w : allowed) {
+        for (size_t c = s.find(w); c != std::u16string::npos; c = s.find(w, c + 1)) {
+            for (size_t a = c; a < s.size(); ++a) {
+                cover[a] = std::max(cover[a], c + w.size());
+            }
+        }
+    }
+    icu::UnicodeString units = r.Units;
+    for (size_t a = 0; a < s.size();) {
+        size_t best = 0;
+        for (const auto& w : words) {
+            if (StartsAt(s, a, w) && a + w.size() > cover[a] && (best == 0 || w.size() < best)) {
+                best = w.size();
+            }
+        }
+        if (best == 0) {
+            ++a;
+            continue;
+        }
+        sensitive = true;
+        for (size_t k = a; k < a + best; ++k) {
+            const int32_t at = r.From[k];
+            const int32_t start = units.getChar32Start(at);
+            const int32_t limit = units.moveIndex32(start, 1);
+            for (int32_t m = start; m < limit; ++m) {
+                units.setCharAt(m, u'*');
+            }
+        }
+        a += best;
+    }
+    if (!sensitive) {
+        return text;
+    }
+    std::string out;
+    units.toUTF8String(out);
+    return out;
+}
+
+std::string ToUtf8(const std::u16string& units) {
+    std::string out;
+    icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(out);
+    return out;
+}
+
+TEST(WordFilter, DetectionAndMaskingAgreeWithAReferenceOnTheShippedLists) {
+    const auto list = engine::Resources::LoadText("DirtyWords");
+    const auto allowedList = engine::Resources::LoadText("AllowedWords");
+    ASSERT_TRUE(list.has_value());
+    ASSERT_TRUE(allowedList.has_value());
+    const auto words = ReferenceWords(*list, WordFilter::MaxWordLength);
+    const auto allowed = ReferenceWords(*allowedList, SIZE_MAX);
+    ASSERT_GE(words.size(), 300u);
+    ASSERT_GE(allowed.size(), 10u);
+    auto filter = WordFilter::Create(*list, *allowedList);
+    EXPECT_EQ(filter->WordCount(), words.size());
+    EXPECT_EQ(filter->AllowedWordCount(), allowed.size());
+
+    // Texts are glued from pieces of listed and allowed words (so partial, overlapping and
+    // excused matches are common) with the variants a player would try: capitals, full-width
+    // letters, spaces of several kinds, ampersands, invisible characters, emoji, ordinary text.
     std::mt19937 rng(20261222);
-    const std::u16string filler = u"aeiouxyz \u5F20\u4F1F&ABC\uFF21";
+    const std::u16string filler = u"aeioxyz \u5F20\u4F1F&ABC\uFF21\u3000\u00A0";
+    const std::u16string invisible = u"\u200B\u200C\u200D\u00AD\u202E\u2066\uFE0F\u20E3\uFEFF";
     int sensitive = 0;
-    for (int n = 0; n < 10000; ++n) {
+    int masked = 0;
+    for (int n = 0; n < 6000; ++n) {
         std::u16string text;
         const int pieces = std::uniform_int_distribution<int>(1, 4)(rng);
         for (int p = 0; p < pieces; ++p) {
-            if (rng() % 3 == 0) {
+            const unsigned kind = rng() % 8;
+            if (kind < 2) {
                 text.push_back(filler[rng() % filler.size()]);
                 continue;
             }
-            const auto& w = words[rng() % words.size()];
-            const size_t from = rng() % w.size();
-            const size_t len = 1 + rng() % (w.size() - from);
+            if (kind == 2) {
+                text += u"\xD83D\xDE00";
+                continue;
+            }
+            const auto& pool = kind == 3 ? allowed : words;
+            const auto& w = pool[rng() % pool.size()];
+            const size_t from = rng() % 3 == 0 ? rng() % w.size() : 0;
+            const size_t len = rng() % 2 == 0 ? w.size() - from : 1 + rng() % (w.size() - from);
             for (char16_t u : w.substr(from, len)) {
-                text.push_back(rng() % 5 == 0 && u >= u'a' && u <= u'z' ? u - 32 : u);
+                const bool ascii = u >= u'a' && u <= u'z';
+                const unsigned variant = rng() % 12;
+                if (ascii && variant == 0) {
+                    u = static_cast<char16_t>(u - 32);  // capital
+                } else if (ascii && variant == 1) {
+                    u = static_cast<char16_t>(u + 0xFEE0);  // full width
+                } else if (ascii && variant == 2) {
+                    u = static_cast<char16_t>(u - 32 + 0xFEE0);  // full-width capital
+                } else if (variant == 3) {
+                    text.push_back(invisible[rng() % invisible.size()]);
+                } else if (variant == 4) {
+                    text.push_back(rng() % 2 ? u' ' : u'&');
+                }
+                text.push_back(u);
             }
         }
-        const std::u16string norm = StringHelper::ToLowerAndRemove(text, WordFilter::RemoveChars);
-        bool expected = text.empty();
-        for (const auto& w : words) {
-            expected = expected || norm.find(w) != std::u16string::npos;
-        }
-        const std::string utf8 = StringHelper::Utf16ToUtf8(text);
+        const std::string utf8 = ToUtf8(text);
+        bool expected = false;
+        const std::string expectedMask = ReferenceMask(utf8, words, allowed, expected);
         ASSERT_EQ(filter->HasSensitiveWords(utf8), expected) << utf8;
-        if (!expected) {
-            EXPECT_EQ(filter->FilterSensitiveWords(utf8), utf8);
-        }
+        ASSERT_EQ(filter->FilterSensitiveWords(utf8), expectedMask) << utf8;
         sensitive += expected ? 1 : 0;
+        masked += expectedMask != utf8 ? 1 : 0;
     }
     // Both outcomes must be well represented for the comparison to mean anything.
     EXPECT_GT(sensitive, 1000);
-    EXPECT_LT(sensitive, 9000);
+    EXPECT_LT(sensitive, 5000);
+    EXPECT_GT(masked, 1000);
 }
 
 }  // namespace
