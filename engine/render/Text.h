@@ -52,6 +52,9 @@ public:
     // Size only (cheaper: no glyphs rasterised).
     virtual glm::vec2 Measure(std::string_view utf8, const TextStyle& style) = 0;
     virtual float LineHeight(float pixelSize) const = 0;
+    // Changes whenever layouts handed out earlier stop being drawable (the glyph atlas was
+    // rebuilt): a cache of layouts compares it before reuse.
+    virtual std::uint64_t Revision() const { return 0; }
 };
 
 // Fixed metrics: code points below U+0800 advance half the pixel size, the rest (CJK) a whole
