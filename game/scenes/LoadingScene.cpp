@@ -1,8 +1,6 @@
 // Loading routine: roster, one name every 0.1 to 0.2 s of game time, then the battle scene.
 #include "game/scenes/LoadingScene.h"
 
-#include <fmt/format.h>
-
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -10,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/SceneNames.h"
+#include "game/ui/Strings.h"
 
 namespace game {
 
@@ -33,8 +32,9 @@ engine::Coroutine LoadingScene::Loading() {
     _rosterSize = static_cast<int>(roster.size());
     const int n = _rosterSize;
     for (int i = 0; i < n; ++i) {
-        _text = roster[static_cast<std::size_t>(i)] + " 已就绪";
-        _progressText = fmt::format("{0}/{1}已就绪", i + 1, n);
+        _text =
+            Strings::Instance().Format("Loading.NameReady", roster[static_cast<std::size_t>(i)]);
+        _progressText = Strings::Instance().Format("Loading.Progress", i + 1, n);
         _progressFill = static_cast<float>(i + 1) / static_cast<float>(n);
         // Scaled time: while the game time is held at 0 the roster does not advance.
         co_await engine::WaitForSeconds{engine::Engine::Get().Rng().Range(0.1f, 0.2f)};

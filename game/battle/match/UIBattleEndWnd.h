@@ -62,6 +62,7 @@ public:
 
     bool IsOpen() const { return _open; }
     const std::vector<EndWindowRow>& Rows() const { return _rows; }
+    // The title's string id (shown through the string table).
     const std::string& Title() const { return _title; }
     int MasterPlace() const { return _masterPlace; }
 

@@ -19,6 +19,7 @@
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/StartBattleScene.h"
+#include "game/ui/Strings.h"
 
 namespace game {
 namespace {
@@ -136,6 +137,7 @@ TEST_F(SceneFlowTest, StartSceneShowsTheWornSkinAndFollowsPreviews) {
 }
 
 TEST_F(SceneFlowTest, LoadingShowsTheRosterThenLoadsTheBattle) {
+    Strings::Instance().SetLanguage(Language::Chinese);
     StartSceneFlow();
     ASSERT_GT(RunUntilScene(kStartBattleScene), 0);
     GameSys& game = *GameSys::Instance();
