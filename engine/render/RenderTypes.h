@@ -84,6 +84,8 @@ struct Material {
     friend bool operator==(const Material&, const Material&) = default;
 };
 
+// A View with a negative determinant (a mirrored world) is drawn with the winding reversed,
+// so back faces stay culled.
 struct CameraState {
     glm::mat4 View{1.0f};
     glm::mat4 Projection{1.0f};

@@ -40,7 +40,10 @@ void GlRenderer::DrawPass(const RenderPass& pass, bool offscreen) {
     if (offscreen) {
         projection = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, -1.0f, 1.0f)) * projection;
     }
-    glFrontFace(offscreen ? GL_CW : GL_CCW);
+    // A mirrored view (negative determinant) or the flipped offscreen image reverses the
+    // winding seen on screen; both together cancel out.
+    const bool mirrored = glm::determinant(glm::mat3(pass.Camera.View)) < 0.0f;
+    glFrontFace(offscreen != mirrored ? GL_CW : GL_CCW);
     if (pass.DrawScene) {
         const glm::mat4 viewProj = projection * pass.Camera.View;
         if (pass.Light.SkyTop.a > 0.0f || pass.Light.SkyHorizon.a > 0.0f) {

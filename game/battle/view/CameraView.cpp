@@ -44,11 +44,12 @@ void CameraView::Frame(const CameraSettings& settings, const glm::vec3& followed
     if (glm::length(lookAt - _position) < 1e-6f) {
         lookAt = _position + glm::vec3(0.0f, 0.0f, 1.0f);
     }
-    const glm::mat4 view = glm::lookAt(_position, lookAt, glm::vec3(0.0f, 1.0f, 0.0f));
+    _view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+            glm::lookAt(_position, lookAt, glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::mat4 projection =
         glm::perspective(glm::radians(settings.FieldOfViewDeg), settings.Aspect, settings.NearClip,
                          settings.FarClip);
-    _viewProjection = projection * view;
+    _viewProjection = projection * _view;
 }
 
 glm::vec3 CameraView::WorldToViewport(const glm::vec3& world) const {

@@ -40,7 +40,9 @@ private:
     bool _running = false;
 };
 
-// A perspective view looking from `followed + offset` at `followed`.
+// A perspective view looking from `followed + offset` at `followed`. The battle's world is laid
+// out left-handed (x to the right of a camera looking along +z, as the steering reads it), so
+// the view mirrors x: the joystick's right is the screen's right.
 class CameraView {
 public:
     void Frame(const CameraSettings& settings, const glm::vec3& followed, const glm::vec3& offset);
@@ -48,8 +50,11 @@ public:
     glm::vec3 WorldToViewport(const glm::vec3& world) const;
     bool IsOnScreen(const glm::vec3& world) const;
     const glm::vec3& Position() const { return _position; }
+    // The mirrored world-to-view matrix, for drawing with a lens of the window's own shape.
+    const glm::mat4& ViewMatrix() const { return _view; }
 
 private:
+    glm::mat4 _view{1.0f};
     glm::mat4 _viewProjection{1.0f};
     glm::vec3 _position{0.0f};
 };

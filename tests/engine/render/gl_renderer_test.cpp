@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <memory>
 
 #include "support/GlContext.h"
@@ -155,6 +157,19 @@ TEST_F(GlRendererTest, RenderTargetTexturesReadTopRowFirst) {
     EXPECT_EQ(Pixel(32, 8), glm::ivec4(255, 0, 0, 255));
     EXPECT_EQ(Pixel(32, 56), glm::ivec4(255, 255, 255, 255));
     EXPECT_EQ(_renderer->LastStats().Passes, 2);
+}
+
+TEST_F(GlRendererTest, AMirroredViewKeepsFrontFacesVisible) {
+    const MeshId mesh = _renderer->CreateMesh(ClipQuad(-1.0f, 0.0f), MeshUsage::Static);
+    FrameData frame;
+    RenderPass& pass = frame.Passes.emplace_back(WindowPass());
+    pass.Camera.View = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f));
+    Material culled = Unlit({1.0f, 0.0f, 0.0f, 1.0f});
+    culled.CullBackFaces = true;
+    pass.Items.push_back({mesh, culled, glm::mat4(1.0f), glm::vec4(1.0f)});
+    _renderer->Render(frame);
+    EXPECT_EQ(Pixel(50, 32), glm::ivec4(255, 0, 0, 255));  // the left half, mirrored right
+    EXPECT_EQ(Pixel(10, 32), glm::ivec4(0, 0, 255, 255));
 }
 
 TEST_F(GlRendererTest, AMinimisedWindowPassIsSkipped) {

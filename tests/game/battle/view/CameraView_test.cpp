@@ -59,6 +59,9 @@ TEST(CameraView, OnScreenFollowsTheCameraNotAWindow) {
     EXPECT_NEAR(centre.x, 0.5f, 1e-4f);
     EXPECT_NEAR(centre.y, 0.5f, 1e-4f);
     EXPECT_GT(centre.z, 0.0f);
+    // Steering right (+x) moves right on screen; ahead (+z) moves up.
+    EXPECT_GT(view.WorldToViewport(master + glm::vec3(2.0f, 0.0f, 0.0f)).x, 0.5f);
+    EXPECT_GT(view.WorldToViewport(master + glm::vec3(0.0f, 0.0f, 2.0f)).y, 0.5f);
 }
 
 TEST(CameraView, StickGivesUnitDirectionOrZero) {
