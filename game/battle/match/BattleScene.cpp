@@ -15,6 +15,7 @@
 #include "game/battle/match/UIBattleEndWnd.h"
 #include "game/battle/view/CameraRoot.h"
 #include "game/battle/view/InputService.h"
+#include "game/battle/view/PlayerSteering.h"
 #include "game/battle/world/DigPlayer.h"
 #include "game/config/CfgMgr.h"
 
@@ -111,7 +112,8 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     logic->MasterAutopilotProfile =
         options.MasterAutopilot ? Value(values, "MasterAutopilotProfile", 5) : 0;
 
-    engine::GameObject::Create("InputService")->AddComponent<InputService>();
+    auto* input = engine::GameObject::Create("InputService")->AddComponent<InputService>();
+    input->Joystick = setup.Steering ? setup.Steering : PlayerSteeringSource();
     auto* camera = engine::GameObject::Create("CameraRoot")->AddComponent<CameraRoot>();
     camera->Settings = ReadCamera(values);
     camera->Master = master;

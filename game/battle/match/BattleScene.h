@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "game/battle/view/InputService.h"
+
 namespace game {
 
 // The run's overrides of the authored battle (headless battles, tests).
@@ -21,6 +23,9 @@ struct BattleSceneSetup {
     nlohmann::json Values = nlohmann::json::object();  // the scene's authored values
     BattleSceneOptions Options;
     std::function<void()> Leave;  // the end window's return button
+    // Where the player's steering comes from; none: the keyboard, gamepad and on-screen
+    // joystick of this process.
+    std::function<JoystickAxes()> Steering;
 };
 
 void BuildBattleScene(const BattleSceneSetup& setup);
