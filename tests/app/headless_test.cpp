@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,12 +137,12 @@ TEST(Headless, BattlesPrintTheDocumentedFieldsAndProgressCarriesOver) {
     ASSERT_EQ(first.ExitCode, 0) << first.Stderr;
     const auto lines = first.Lines();
     ASSERT_EQ(lines.size(), 2u);
-    const std::vector<std::string> fields = {"battle",           "seed",      "hard_level_before",
-                                             "hard_level_after", "robots",    "master_place",
-                                             "ranking",          "falls",     "bottom_hits",
-                                             "trees_fallen",     "carves",    "block_rebuilds",
-                                             "physics_steps",    "frames",    "sim_seconds",
-                                             "wall_ms",          "state_hash"};
+    const std::vector<std::string> fields = {"battle",           "seed",       "hard_level_before",
+                                             "hard_level_after", "robots",     "master_place",
+                                             "ranking",          "falls",      "bottom_hits",
+                                             "trees_fallen",     "carves",     "block_rebuilds",
+                                             "physics_steps",    "frames",     "sim_seconds",
+                                             "wall_ms",          "state_hash", "diggers"};
     for (const auto& line : lines) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : line.items()) {
@@ -154,6 +155,33 @@ TEST(Headless, BattlesPrintTheDocumentedFieldsAndProgressCarriesOver) {
                         row.contains("level"));
         }
         EXPECT_GE(line["master_place"].get<int>(), 1);
+        // One row per digger in battle order, the master first; places match the ranking.
+        const auto& diggers = line["diggers"];
+        ASSERT_EQ(diggers.size(), line["ranking"].size());
+        EXPECT_FALSE(diggers[0]["robot"].get<bool>());
+        EXPECT_EQ(diggers[0]["place"], line["master_place"]);
+        std::vector<int> places;
+        long long bottomHits = 0;
+        for (std::size_t i = 0; i < diggers.size(); ++i) {
+            const auto& d = diggers[i];
+            const int place = d["place"].get<int>();
+            places.push_back(place);
+            ASSERT_GE(place, 1);
+            EXPECT_EQ(line["ranking"][place - 1]["pid"], d["pid"]);
+            EXPECT_EQ(line["ranking"][place - 1]["exp"], d["exp"]);
+            EXPECT_GE(d["profile"].get<int>(), 1);  // robots and the autopilot have profiles
+            EXPECT_GE(d["falls_caused"].get<int>(), 0);
+            bottomHits += d["bottom_hits"].get<long long>();
+            if (i > 0) {
+                EXPECT_TRUE(d["robot"].get<bool>());
+                EXPECT_EQ(d["pid"], static_cast<int>(i - 1));
+            }
+        }
+        std::sort(places.begin(), places.end());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i], static_cast<int>(i) + 1);
+        }
+        EXPECT_EQ(bottomHits, line["bottom_hits"].get<long long>());
         EXPECT_NEAR(line["sim_seconds"].get<double>(), 8.0 + 1.0, 1.5);  // dressing + battle
         EXPECT_GT(line["physics_steps"].get<int>(), 0);
         EXPECT_EQ(line["state_hash"].get<std::string>().size(), 16u);

@@ -79,6 +79,7 @@ void BattleLogic::Start() {
         OnRobotFallHole(pId, owner, lv);
     };
     master->ExpChangedEvent.Add(this, &BattleLogic::CountBottomHits);
+    _stats.Diggers.push_back({master->PId, false, 0});
     const glm::vec3 pos = RandomGroundPosition();
     master->Revive(pos);
     RobotList.clear();
@@ -163,6 +164,7 @@ engine::Coroutine BattleLogic::StartRoutine() {
             _allPlayerList.push_back(robot);
             robot->PId = i;
             robot->ExpChangedEvent.Add(this, &BattleLogic::CountBottomHits);
+            _stats.Diggers.push_back({robot->PId, true, entry->RobotCfgIdList[i]});
             if (!robot->AICtr) {
                 robot->AICtr = std::make_unique<AIBrain>();
             }
@@ -211,6 +213,9 @@ void BattleLogic::StartMasterAutopilot() {
     const CfgMgr* cfg = CfgMgr::Instance();
     if (!master->AICtr) {
         master->AICtr = std::make_unique<AIBrain>();
+    }
+    if (DiggerTally* tally = TallyOf(master->PId)) {
+        tally->Profile = MasterAutopilotProfile;
     }
     master->AICtr->World = this;
     master->AICtr->InitAI(cfg != nullptr ? cfg->RobotCfg.GetEntry(MasterAutopilotProfile)
@@ -261,6 +266,9 @@ void BattleLogic::OnRobotFallHole(int pId, int holeOwnerPId, int playLvId) {
     if (pId == holeOwnerPId) {
         return;
     }
+    if (DiggerTally* owner = TallyOf(holeOwnerPId)) {
+        ++owner->FallsCaused;
+    }
     DigPlayer* master = Master.Get();
     if (master != nullptr && holeOwnerPId == master->PId) {
         master->OnOtherFallInMeHole(playLvId);
@@ -295,10 +303,22 @@ void BattleLogic::OnRobotDead(DigPlayer& pp) {
     pp.Revive(RandomGroundPosition());
 }
 
-void BattleLogic::CountBottomHits(int /*id*/, int value, int /*offset*/) {
+void BattleLogic::CountBottomHits(int id, int value, int /*offset*/) {
     if (value == -1) {
         ++_stats.BottomHits;
+        if (DiggerTally* tally = TallyOf(id)) {
+            ++tally->BottomHits;
+        }
     }
+}
+
+DiggerTally* BattleLogic::TallyOf(int pId) {
+    for (DiggerTally& tally : _stats.Diggers) {
+        if (tally.PId == pId) {
+            return &tally;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<DigPlayer*> BattleLogic::GetPlayersByRadius(int mePId, const glm::vec3& mePos,

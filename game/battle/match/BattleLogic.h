@@ -30,6 +30,15 @@ class DigPlayer;
 class DTreeUnit;
 class CameraRoot;
 
+// One digger's share of what happened, for the headless report.
+struct DiggerTally {
+    int PId = 0;
+    bool IsRobot = true;
+    int Profile = 0;               // robot profile (the master's autopilot profile; 0: none)
+    std::int64_t BottomHits = 0;   // times it reached the bottom of a hole
+    std::int64_t FallsCaused = 0;  // fall reports of other diggers credited to its holes
+};
+
 // What happened in a battle, for the headless report.
 struct BattleStats {
     std::int64_t Falls = 0;       // fall reports of sinking diggers (credited or not)
@@ -37,6 +46,7 @@ struct BattleStats {
     std::int64_t TreesFallen = 0;
     std::int64_t PhysicsSteps = 0;
     std::int64_t Frames = 0;
+    std::vector<DiggerTally> Diggers;  // battle order: the master first, then the robots
 };
 
 class BattleLogic : public engine::Component, public AIWorld, public DigWorld {
@@ -110,6 +120,7 @@ private:
     float MapWidth() const;
     void StartMasterAutopilot();
     void CountBottomHits(int id, int value, int offset);
+    DiggerTally* TallyOf(int pId);
 
     static inline BattleLogic* _instance = nullptr;
 

@@ -30,6 +30,18 @@ nlohmann::ordered_json ToJson(const BattleReport& report) {
     j["sim_seconds"] = report.SimSeconds;
     j["wall_ms"] = report.WallMs;
     j["state_hash"] = report.StateHash;
+    nlohmann::ordered_json diggers = nlohmann::ordered_json::array();
+    for (const auto& d : report.Diggers) {
+        diggers.push_back({{"pid", d.PId},
+                           {"robot", d.Robot},
+                           {"profile", d.Profile},
+                           {"place", d.Place},
+                           {"exp", d.Exp},
+                           {"level", d.Level},
+                           {"bottom_hits", d.BottomHits},
+                           {"falls_caused", d.FallsCaused}});
+    }
+    j["diggers"] = std::move(diggers);
     return j;
 }
 

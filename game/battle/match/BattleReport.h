@@ -17,6 +17,18 @@ struct BattleReportRow {
     int Level = 1;
 };
 
+// One digger's figures, for comparing robot profiles across battles.
+struct BattleReportDigger {
+    int PId = 0;
+    bool Robot = true;
+    int Profile = 0;  // robot profile id; the master's autopilot profile, 0 when a player steers
+    int Place = 0;    // 1-based place in the final ranking
+    int Exp = 0;      // shown score: never below 0
+    int Level = 1;
+    std::int64_t BottomHits = 0;
+    std::int64_t FallsCaused = 0;  // fall reports of other diggers credited to its holes
+};
+
 struct BattleReport {
     int Battle = 0;  // 1-based number of the battle within the run
     std::uint64_t Seed = 0;
@@ -35,6 +47,7 @@ struct BattleReport {
     double SimSeconds = 0;
     double WallMs = 0;
     std::string StateHash;
+    std::vector<BattleReportDigger> Diggers;  // battle order: the master first
 };
 
 // One JSON object with exactly the program's documented fields, in documented order.

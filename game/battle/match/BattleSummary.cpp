@@ -74,6 +74,24 @@ void SummarizeBattle(const BattleLogic& battle, BattleReport& report) {
         }
     }
     report.Frames = stats.Frames;
+    report.Diggers.clear();
+    for (const DiggerTally& tally : stats.Diggers) {
+        BattleReportDigger row;
+        row.PId = tally.PId;
+        row.Robot = tally.IsRobot;
+        row.Profile = tally.Profile;
+        row.BottomHits = tally.BottomHits;
+        row.FallsCaused = tally.FallsCaused;
+        for (std::size_t place = 0; place < report.Ranking.size(); ++place) {
+            if (report.Ranking[place].PId == tally.PId) {
+                row.Place = static_cast<int>(place) + 1;
+                row.Exp = report.Ranking[place].Exp;
+                row.Level = report.Ranking[place].Level;
+                break;
+            }
+        }
+        report.Diggers.push_back(row);
+    }
     report.StateHash = BattleStateHash(battle);
 }
 
