@@ -2,6 +2,7 @@
 #include "game/config/BattleCfg.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/config/CfgReader.h"
 
@@ -53,6 +54,18 @@ void BattleCfg::Read(CfgReader& r) {
         r.Field("HardLvId", e.HardLvId);
         r.Field("RobotCfgIdList", e.RobotCfgIdList);
     });
+    // Two rows of one hard level would split a battle: the loading roster counts the robots
+    // of one row while the battle spawns those of the other.
+    for (size_t i = 0; i < EntryList.size() && !r.Failed(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (EntryList[j].HardLvId == EntryList[i].HardLvId) {
+                r.Fail("field EntryList[" + std::to_string(i) +
+                       "].HardLvId: duplicate hard level " + std::to_string(EntryList[i].HardLvId) +
+                       " (also EntryList[" + std::to_string(j) + "])");
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace game

@@ -67,9 +67,6 @@ bool CheckRequiredContent() {
     WarnDuplicates(RobotCfg::Path, robots.EntryList, lvId, "profile");
     WarnDuplicates(TreeAttrCfg::Path, trees.Entries(), lvId, "level");
     WarnDuplicates(
-        BattleCfg::Path, battles.EntryList, [](const BattleCfgEntry& row) { return row.HardLvId; },
-        "hard level");
-    WarnDuplicates(
         HardLvAdjustCfg::Path, adjust.Entries(),
         [](const HardLvAdjustEntry& row) { return row.Ranking; }, "place");
     for (const auto& row : battles.EntryList) {

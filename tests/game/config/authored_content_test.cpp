@@ -268,6 +268,10 @@ TEST(ContentCheck, ProgramExitsNonZeroBeforeAnySceneOnBrokenTable) {
         {"Cfgs/ActorAttrCfg.json", R"({"EntryList": [{"LvId": "one"}]})",
          "field EntryList[0].LvId: expected an integer"},
         {"Cfgs/BattleCfg.json", nullptr, "required table is missing"},
+        {"Cfgs/BattleCfg.json",
+         R"({"EntryList": [{"HardLvId": 1, "RobotCfgIdList": [1]},
+                           {"HardLvId": 1, "RobotCfgIdList": [1, 1]}]})",
+         "field EntryList[1].HardLvId: duplicate hard level 1 (also EntryList[0])"},
     };
     for (const Case& c : cases) {
         cfgtest::TempAssets assets;

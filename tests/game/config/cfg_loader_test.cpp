@@ -167,6 +167,12 @@ TEST(CfgLoader, FieldErrorsInNestedListsAndEnumsNameTheirPath) {
          "field Entries[0].UnlockType: expected one of None, Forever, Temp, found string"},
         {"Cfgs/SkinCfg.json", LoadInto<SkinCfg>, R"({"Entries": [{"Id": 1, "Name": 5}]})",
          "field Entries[0].Name: expected a text, found number 5"},
+        // A second row of a hard level: the roster and the battle would read different rows.
+        {"Cfgs/BattleCfg.json", LoadInto<BattleCfg>,
+         R"({"EntryList": [{"HardLvId": 1, "RobotCfgIdList": [1]},
+                           {"HardLvId": 2, "RobotCfgIdList": [1, 2]},
+                           {"HardLvId": 2, "RobotCfgIdList": [1, 2, 3]}]})",
+         "field EntryList[2].HardLvId: duplicate hard level 2 (also EntryList[1])"},
     };
     for (const Case& c : cases) {
         assets.Write(c.File, c.Text);
