@@ -58,6 +58,16 @@ engine::GameObject* GOPool::GetInstance(const engine::Template& goTemplate) {
 }
 
 void GOPool::RecycleInstance(const engine::Template& goTemplate, engine::GameObject* go) {
+    if (go != nullptr && _goPoolDict) {
+        for (const auto& [key, obj] : *_goPoolDict) {
+            if (key != &goTemplate && obj->IsIdle(go)) {
+                engine::Log().error(
+                    "GOPool: '{}' is already idle in the pool of '{}'; recycle into '{}' ignored",
+                    go->Name(), key->Name, goTemplate.Name);
+                return;
+            }
+        }
+    }
     EnsureDictHasKey(goTemplate).RecycleInstance(go);
 }
 
@@ -82,12 +92,16 @@ engine::GameObject* GOPool::GOPoolObj::GetInstance() {
     return go;
 }
 
+bool GOPool::GOPoolObj::IsIdle(const engine::GameObject* go) const {
+    return std::any_of(_gos.begin(), _gos.end(), [go](const auto& h) { return h.Get() == go; });
+}
+
 void GOPool::GOPoolObj::RecycleInstance(engine::GameObject* go) {
     if (go == nullptr || go->IsDestroying()) {
         return;
     }
     const engine::Handle<engine::GameObject> handle(go);
-    if (std::find(_gos.begin(), _gos.end(), handle) != _gos.end()) {
+    if (IsIdle(go)) {
         // Recycling an idle copy again would let two later gets share it.
         engine::Log().error("GOPool: '{}' is already idle in the pool; recycle ignored",
                             go->Name());

@@ -25,6 +25,7 @@ public:
         engine::GameObject* MyGo() const { return _myGo.Get(); }
         const engine::Template* GOTemplate() const { return _goTemplate; }
         std::size_t IdleCount() const { return _gos.size(); }
+        bool IsIdle(const engine::GameObject* go) const;
 
     private:
         engine::Handle<engine::GameObject> _myGo;
@@ -41,7 +42,8 @@ public:
     void Destroy();
 
     engine::GameObject* GetInstance(const engine::Template& goTemplate);
-    // `go` need not have come from this pool.
+    // `go` need not have come from this pool. An object already idle under any template is
+    // refused (logged): two later gets would share it.
     void RecycleInstance(const engine::Template& goTemplate, engine::GameObject* go);
     GOPoolObj& EnsureDictHasKey(const engine::Template& key);
 

@@ -94,6 +94,20 @@ TEST_F(GOPoolTest, RecycleIntoUnseenTemplateAndTwiceIsRefused) {
     EXPECT_NE(pool->GetInstance(popup), stray);  // not handed out twice
 }
 
+TEST_F(GOPoolTest, AnObjectIdleUnderOneTemplateIsRefusedByAnother) {
+    GOPool* pool = GOPool::Instance();
+    engine::Template banner = PopupTemplate();
+    banner.Name = "Banner";
+    engine::GameObject* go = pool->GetInstance(popup);
+    pool->RecycleInstance(popup, go);
+    engine::LogCapture capture;
+    pool->RecycleInstance(banner, go);
+    EXPECT_TRUE(capture.Contains("'ExpPopup_0' is already idle in the pool of 'ExpPopup'"));
+    EXPECT_EQ(go->GetTransform().Parent()->GetGameObject().Name(), "ExpPopup");
+    EXPECT_EQ(pool->GetInstance(popup), go);
+    EXPECT_NE(pool->GetInstance(banner), go) << "one object handed out by two templates";
+}
+
 struct Item {
     int Value = 0;
 };
