@@ -8,8 +8,13 @@
 
 namespace game {
 
+std::shared_ptr<TimerSys>& TimerSys::Slot() {
+    static std::shared_ptr<TimerSys> instance;
+    return instance;
+}
+
 TimerSys& TimerSys::Instance() {
-    static std::unique_ptr<TimerSys> instance;
+    std::shared_ptr<TimerSys>& instance = Slot();
     engine::Engine& eng = engine::Engine::Get();
     // A destroyed registry is no longer ticked, so the next user gets a fresh, subscribed
     // one rather than timers that silently never move.
@@ -75,6 +80,9 @@ void TimerSys::OnUpdateEvent() {
     if (!_timerList) {
         return;
     }
+    // A handler may destroy this registry and ask for a new one, which replaces it in the
+    // slot: it stays alive until its tick is over, and the tick stops with its cleared list.
+    const std::shared_ptr<TimerSys> keepAlive = Slot().get() == this ? Slot() : nullptr;
     // Handlers of TimeChangedEvent may create, pause or destroy timers. Walking a snapshot
     // and stamping each timer keeps "once per tick" exact: a removed timer stops at once
     // and never makes its successor skip the tick; a timer created during the tick is

@@ -29,6 +29,7 @@ public:
 
 private:
     TimerSys() = default;
+    static std::shared_ptr<TimerSys>& Slot();
 
     std::unique_ptr<std::vector<std::shared_ptr<Timer>>> _timerList;
     std::uint64_t _tick = 0;

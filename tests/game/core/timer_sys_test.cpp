@@ -92,6 +92,31 @@ TEST(TimerSys, DestroyedRegistryIsReplacedOnNextAccess) {
     EXPECT_GT(after->Time(), 0.0f);
 }
 
+TEST(TimerSys, ATickHandlerThatReplacesTheRegistryEndsTheTickCleanly) {
+    engine::Engine eng;
+    auto a = TimerSys::Instance().CreateTimer(true, true);
+    auto b = TimerSys::Instance().CreateTimer(true, true);
+    std::shared_ptr<Timer> fresh;
+    int token = 0;
+    // The registry whose tick is running goes away under it, and a new one takes its place.
+    a->TimeChangedEvent.Add(&token, [&](float) {
+        if (!fresh) {
+            TimerSys::Instance().Destroy();
+            fresh = TimerSys::Instance().CreateTimer(true, true);
+        }
+    });
+    eng.Step();
+    const float frame = static_cast<float>(eng.FrameSeconds());
+    ASSERT_TRUE(fresh);
+    EXPECT_FLOAT_EQ(a->Time(), frame);
+    EXPECT_FLOAT_EQ(b->Time(), 0.0f) << "cleared before its turn";
+    EXPECT_FLOAT_EQ(fresh->Time(), 0.0f) << "the new registry ticks from the next frame";
+    eng.Step();
+    EXPECT_FLOAT_EQ(fresh->Time(), frame);
+    EXPECT_FLOAT_EQ(a->Time(), frame);
+    EXPECT_EQ(TimerSys::Instance().TimerCount(), 1u);
+}
+
 TEST(Timer, FormatStr) {
     struct Case {
         float value;
