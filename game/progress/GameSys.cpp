@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -128,7 +129,15 @@ void GameSys::ClampHardLvToBattleCfg() {
 void GameSys::ChangeCurHardLvId(int32_t ranking) {
     const int32_t offset = _hardLvAdjustCfg.GetHardLvAdjustOffset(ranking);
     // 64-bit sum: a stored level near the int limits plus an offset must not overflow.
-    int64_t next = static_cast<int64_t>(CurHardLvId()) + offset;
+    const std::string why = "place " + std::to_string(ranking);
+    StoreHardLvId(static_cast<int64_t>(CurHardLvId()) + offset, why.c_str());
+}
+
+void GameSys::MoveCurHardLvIdTo(int32_t hardLvId) {
+    StoreHardLvId(hardLvId, "a chosen start");
+}
+
+void GameSys::StoreHardLvId(int64_t next, const char* why) {
     const int32_t lo = _battleCfg.MinHardLvId();
     const int32_t hi = _battleCfg.MaxHardLvId();
     if (lo <= hi) {
@@ -139,7 +148,7 @@ void GameSys::ChangeCurHardLvId(int32_t ranking) {
     }
     const int32_t before = CurHardLvId();
     _data->SetCurHardLvId(static_cast<int32_t>(next));
-    engine::Log().info("GameSys: place {} moves hard level {} -> {}", ranking, before, next);
+    engine::Log().info("GameSys: {} moves hard level {} -> {}", why, before, next);
     Save();
 }
 

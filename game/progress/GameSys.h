@@ -53,6 +53,9 @@ public:
     // Moves the hard level by the finishing place (1 = first), kept inside the battle table's
     // bounds, and saves at once so a crash after the battle cannot lose it.
     void ChangeCurHardLvId(int32_t ranking);
+    // Puts the hard level at `hardLvId` the way a battle's change does: kept inside the battle
+    // table's bounds and saved at once. For runs that start at a chosen difficulty.
+    void MoveCurHardLvIdTo(int32_t hardLvId);
     int32_t GetCurRobotCnt() const { return _battleCfg.GetRobotCnt(CurHardLvId()); }
 
     const std::string& MasterName() const { return _data->MasterName(); }
@@ -97,6 +100,9 @@ private:
     void Start();
     static std::unique_ptr<GameSys>& InstanceSlot();
     void ClampHardLvToBattleCfg();
+    // Stores `next` kept inside the battle table's bounds (or the int range without bounds),
+    // logs the move and saves.
+    void StoreHardLvId(int64_t next, const char* why);
 
     Services _services;
     std::unique_ptr<GameSysData> _data;

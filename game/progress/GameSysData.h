@@ -21,7 +21,8 @@ public:
     static constexpr const char* StorageKey = "GameSysStorage";
 
     // Loads the record, or starts a new one at hard level 1 with the common table's name; a
-    // new record is not written until the next save.
+    // new record is not written until the next save. A stored record without a name gets the
+    // common table's name.
     GameSysData(CommonCfg commonCfg, SaveSys& saveSys);
 
     int32_t CurHardLvId() const { return _storage.CurHardLvId; }

@@ -18,11 +18,8 @@
 #include "game/battle/match/BattleSummary.h"
 #include "game/battle/match/TerrainDump.h"
 #include "game/battle/match/UIBattleEndWnd.h"
-#include "game/config/CfgLoader.h"
-#include "game/config/CommonCfg.h"
 #include "game/core/SaveSys.h"
 #include "game/progress/GameSys.h"
-#include "game/progress/GameSysData.h"
 #include "game/scenes/SceneFlow.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/StartBattleScene.h"
@@ -52,6 +49,14 @@ public:
         }
         ++_framesInScene;
         if (scene == kStartBattleScene && _framesInScene == 2) {
+            // Progress is loaded by now: the chosen start takes the path a battle's change
+            // takes, so the stored record keeps its name and the key list its order.
+            if (Config->HardLevel && !_hardLevelApplied) {
+                _hardLevelApplied = true;
+                if (GameSys* gameSys = GameSys::Instance()) {
+                    gameSys->MoveCurHardLvIdTo(*Config->HardLevel);
+                }
+            }
             if (auto* start = FindComponent<StartBattleScene>("StartBattleScene")) {
                 start->OnClickStartBattleBtn();
             }
@@ -132,28 +137,12 @@ private:
     std::int64_t _frameLimit = 0;
     std::int64_t _endFrame = 0;
     bool _subscribed = false;
+    bool _hardLevelApplied = false;
     bool _ended = false;
     WallClock::time_point _wallStart;
     double _simStart = 0;
     BattleReport _current;
 };
-
-// Replaces the stored hard level before the first battle, keeping the rest of the record.
-bool StoreHardLevel(int hardLevel) {
-    SaveSys& saves = SaveSys::Instance();
-    GameSysStorage record;
-    if (!saves.Load(GameSysData::StorageKey, record)) {
-        record = GameSysStorage{};
-        record.MasterName.clear();  // filled with the authored default name below
-    }
-    if (record.MasterName.empty()) {
-        CommonCfg common;
-        record.MasterName = LoadCfg(common) ? common.MasterInitName : std::string();
-    }
-    record.CurHardLvId = hardLevel;
-    saves.Save(GameSysData::StorageKey, record);
-    return saves.Save();
-}
 
 }  // namespace
 
@@ -166,10 +155,6 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
     engine::AppDirs::SetDataDir(config.DataDir);
     if (!engine::PrefStore::Default().IsPersistent()) {
         result.Error = "cannot open the preference store in " + config.DataDir.string();
-        return result;
-    }
-    if (config.HardLevel && !StoreHardLevel(*config.HardLevel)) {
-        result.Error = "cannot write the hard level to the preference store";
         return result;
     }
 

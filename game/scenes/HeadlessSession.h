@@ -19,7 +19,7 @@ struct HeadlessConfig {
     int Battles = 1;
     std::uint64_t Seed = 1;
     std::filesystem::path DataDir;        // preference store folder; must be writable
-    std::optional<int> HardLevel;         // replaces the stored hard level before battle 1
+    std::optional<int> HardLevel;         // moves the loaded hard level here before battle 1
     std::optional<float> BattleSeconds;   // replaces the authored battle length
     bool DumpTerrain = false;             // capture the terrain at the end of the last battle
     std::int64_t MaxFramesPerBattle = 0;  // 0: derived from the battle length (safety stop)

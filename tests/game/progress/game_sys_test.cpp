@@ -109,6 +109,31 @@ TEST_F(GameSysTest, StoredHardLevelOutsideTheTableIsClampedOnLoad) {
     }
 }
 
+TEST_F(GameSysTest, AStoredRecordWithoutANameFallsBackToTheInitialName) {
+    for (const char* text : {R"({"CurHardLvId":2})", R"({"CurHardLvId":2,"MasterName":""})"}) {
+        _store.Prefs().SetString(GameSysData::StorageKey, text);
+        _store.Save().TryAddKey(GameSysData::StorageKey);
+        _store.Save().Save();
+        _store.Restart();
+        GameSys& game = Start();
+        EXPECT_EQ(game.CurHardLvId(), 2) << text;
+        EXPECT_EQ(game.MasterName(), "Tumblewick") << text;
+        Restart();
+    }
+}
+
+TEST_F(GameSysTest, AChosenStartLevelIsKeptInsideTheBoundsAndSavedAtOnce) {
+    for (auto [chosen, expected] : {std::pair{2, 2}, {9, 3}, {-4, 1}}) {
+        StoreHardLevel(1);
+        Start().MoveCurHardLvIdTo(chosen);
+        EXPECT_EQ(GameSys::Instance()->CurHardLvId(), expected) << chosen;
+        Restart();
+        EXPECT_EQ(Start().CurHardLvId(), expected) << chosen;
+        EXPECT_EQ(GameSys::Instance()->MasterName(), "老王");
+        Restart();
+    }
+}
+
 TEST_F(GameSysTest, EmptyBattleTableLeavesTheLevelAndOffsetsNeverOverflow) {
     _assets.Write("Cfgs/BattleCfg.json", R"({"EntryList": []})");
     StoreHardLevel(kIntMax - 1);
