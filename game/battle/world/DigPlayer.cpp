@@ -221,6 +221,11 @@ void DigPlayer::FixedUpdate() {
     if (IsDead || !IsWork) {
         return;
     }
+    // A digger back on the ground's top has left every box it sank into: a graze of a hole's
+    // rim does not use up the credit of a later fall through the same block.
+    if (!IsWillFall && !IsInHole && GetTransform().Position().y >= GroundTopY) {
+        _creditedBlocks.clear();
+    }
     if (AICtr) {
         AICtr->Step = engine::Time::FixedDeltaTime();
         AICtr->DoUpdate();
@@ -350,6 +355,8 @@ void DigPlayer::Revive(glm::vec3 newPos) {
     } else {
         GetTransform().SetPosition(newPos);
     }
+    // Boxes entered before the teleport say nothing about falls at the new place.
+    _creditedBlocks.clear();
     IsDead = false;
 }
 
@@ -384,7 +391,7 @@ void DigPlayer::OnTriggerEnter(const engine::CollisionInfo& info) {
     if (!owner || IsInHole) {
         return;
     }
-    // Contacts jitter at box edges; each block's box counts once until the digger is back up.
+    // Contacts jitter at box edges; each block's box counts once per fall.
     if (std::find(_creditedBlocks.begin(), _creditedBlocks.end(), other->Id()) !=
         _creditedBlocks.end()) {
         return;

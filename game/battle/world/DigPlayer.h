@@ -43,6 +43,9 @@ public:
 class DigPlayer : public engine::Component {
 public:
     static constexpr float SurfaceY = -0.1f;
+    // Feet this close to the ground's top are clear of every block's trigger box (a box counts
+    // only an overlap deeper than a hair): the next box entered starts a new fall.
+    static constexpr float GroundTopY = -0.002f;
     static constexpr const char* DeadTriggerName = "DeadTrigger";
     static constexpr const char* BottomName = "地底层";
 
@@ -145,7 +148,8 @@ private:
     float _scaleFactor = 1.0f;
     std::optional<SkinEntry> _skinEntry;
     engine::TweenId _fallTween;
-    // Blocks whose trigger boxes already credited the current fall.
+    // Blocks whose trigger boxes already credited the current fall: emptied when the digger
+    // stands on the ground's top again, comes back from a hole or is revived.
     std::vector<engine::GameObjectId> _creditedBlocks;
     std::unique_ptr<BrainBody> _aiBody;
 };

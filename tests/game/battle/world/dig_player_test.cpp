@@ -204,6 +204,42 @@ TEST_F(Fixture, OwnHoleCreditsNothingAndABlockCountsOncePerFall) {
     EXPECT_EQ(falls.size(), 2u);
 }
 
+TEST_F(Fixture, AGrazeOfAHolesRimLeavesTheCreditOfALaterFallThroughTheSameBlock) {
+    DigPlayer* d = Digger(1, {1.5f, 0, 0.5f});
+    d->OnBattleStart(1, "Bob");
+    map.Frames(2);
+    // A hole of digger 4 reaches under the edge of the digger: it dips into the block's box
+    // and stands on the ground again, without falling.
+    map.Block(1, 0)->GetComponent<game::testing::FakeBlock>()->Owner = 4;
+    engine::CollisionInfo rim;
+    rim.Other = map.Block(1, 0)->Id();
+    d->OnTriggerEnter(rim);
+    map.Frames(5);
+    ASSERT_FALSE(d->IsWillFall);
+    ASSERT_EQ(falls.size(), 1u);
+
+    // Later the whole block goes and the digger falls through it: the owner is credited for
+    // that fall, once.
+    map.Carve(1, 0, 4);
+    map.Frames(120);
+    ASSERT_TRUE(d->IsInHole);
+    EXPECT_EQ(falls, (std::vector<std::tuple<int, int, int>>{{1, 4, 1}, {1, 4, 1}}));
+}
+
+TEST_F(Fixture, AReviveStartsAFreshListOfCreditedBlocks) {
+    DigPlayer* d = Digger(1, {1.5f, 0, 0.5f});
+    d->OnBattleStart(1, "Bob");
+    map.Frames(2);
+    map.Block(1, 0)->GetComponent<game::testing::FakeBlock>()->Owner = 4;
+    engine::CollisionInfo box;
+    box.Other = map.Block(1, 0)->Id();
+    d->IsWillFall = true;  // mid-fall, where standing on the ground clears nothing
+    d->OnTriggerEnter(box);
+    d->Revive({3.5f, 0, 3.5f});
+    d->OnTriggerEnter(box);
+    EXPECT_EQ(falls.size(), 2u);
+}
+
 TEST_F(Fixture, StopDuringThePauseIsNotUndoneAndRecoveryRestoresTheLevelScale) {
     DigPlayer* d = Digger(0, {2.5f, 0, 2.5f});
     d->OnBattleStart(1, "Ann");
