@@ -406,6 +406,12 @@ bool BattleLogic::IsHole(float x, float z) {
     return map == nullptr || map->CheckPosIsHole(x, z);
 }
 
+glm::vec3 BattleLogic::MapMiddle() const {
+    // The field the diggers are placed on spans [0, MapWidth] on both axes.
+    const float half = MapWidth() * 0.5f;
+    return {half, 0.0f, half};
+}
+
 bool BattleLogic::IsOnScreen(const glm::vec3& pos) {
     const CameraRoot* camera = Camera();
     return camera != nullptr && camera->View().IsOnScreen(pos);

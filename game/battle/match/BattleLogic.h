@@ -103,6 +103,7 @@ public:
     // --- AIWorld: what robot brains ask of the battle -----------------------------------
     std::vector<AIBody*> PlayersByRadius(int mePId, const glm::vec3& mePos, float radius) override;
     bool IsHole(float x, float z) override;
+    glm::vec3 MapMiddle() const override;
     bool IsOnScreen(const glm::vec3& pos) override;
     float TimeScale() const override;
     float RangeFloat(float a, float b) override;

@@ -32,6 +32,8 @@ public:
     virtual std::vector<AIBody*> PlayersByRadius(int mePId, const glm::vec3& mePos,
                                                  float radius) = 0;
     virtual bool IsHole(float x, float z) = 0;
+    // The middle of the field, on the ground: where a robot boxed in by holes heads.
+    virtual glm::vec3 MapMiddle() const = 0;
     // Whether a world position projects inside the main camera's view.
     virtual bool IsOnScreen(const glm::vec3& pos) = 0;
     virtual float TimeScale() const = 0;

@@ -49,7 +49,7 @@ void DigAIState::RandomInput() {
 
     const glm::vec3 ahead = pos + forward * kLookAhead;
     if (world.IsHole(ahead.x, ahead.z)) {
-        glm::vec3 target(0.0f);  // boxed in on every heading: head for the middle of the world
+        glm::vec3 target = world.MapMiddle();  // boxed in on every heading
         for (int k = 0; k < 10; ++k) {
             const glm::vec3 p = pos + RotateAboutY(forward, 36.0f * k) * kLookAhead;
             if (!world.IsHole(p.x, p.z)) {

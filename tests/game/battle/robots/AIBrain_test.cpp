@@ -44,6 +44,7 @@ struct FakeWorld : AIWorld {
     std::vector<AIBody*> Bodies;
     std::function<bool(float, float)> Hole = [](float, float) { return false; };
     bool OnScreen = false;
+    glm::vec3 Middle{20.0f, 0.0f, 20.0f};
     float Scale = 1.0f;
     std::deque<int> Ints;
     std::deque<float> Floats;
@@ -61,6 +62,7 @@ struct FakeWorld : AIWorld {
         return out;
     }
     bool IsHole(float x, float z) override { return Hole(x, z); }
+    glm::vec3 MapMiddle() const override { return Middle; }
     bool IsOnScreen(const glm::vec3&) override { return OnScreen; }
     float TimeScale() const override { return Scale; }
     float RangeFloat(float a, float b) override {
@@ -222,16 +224,17 @@ TEST_F(BrainFixture, ChanceByLevelFallsBackToTenPercent) {
     }
 }
 
-TEST_F(BrainFixture, BoxedInByHolesHeadsForTheOrigin) {
+TEST_F(BrainFixture, BoxedInByHolesHeadsForTheMiddleOfTheMap) {
     Start(RobotCfgEntry{});
     world.Hole = [](float, float) { return true; };
     brain.DoUpdate();
-    const glm::vec3 expected = glm::normalize(glm::vec3(-10.0f, 0.0f, -10.0f));
+    // From (10, 10) toward the middle (20, 20), not toward the corner at the origin.
+    const glm::vec3 expected = glm::normalize(glm::vec3(10.0f, 0.0f, 10.0f));
     EXPECT_NEAR(robot.Dir.x, expected.x, 1e-5f);
     EXPECT_NEAR(robot.Dir.z, expected.z, 1e-5f);
 
-    // Standing on the origin itself: the direction stays as it was instead of turning to NaN.
-    robot.Pos = glm::vec3(0.0f);
+    // Standing on the middle itself: the direction stays as it was instead of turning to NaN.
+    robot.Pos = world.Middle;
     robot.Dir = {1.0f, 0.0f, 0.0f};
     brain.DoUpdate();
     EXPECT_EQ(robot.Dir, glm::vec3(1.0f, 0.0f, 0.0f));
