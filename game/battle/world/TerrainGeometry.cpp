@@ -10,6 +10,20 @@ namespace game {
 
 namespace {
 
+// trunc(percent / 100 × size × 100000) of the values as authored. The float inputs carry a
+// relative error near 1e-7, which must not cost a whole unit: 1.5 % of 1 is 1500, not 1499.
+int64_t ToleranceUnits(float percent, float size) {
+    constexpr double kLimit = 1e15;
+    const double v = std::min(static_cast<double>(percent) * static_cast<double>(size) *
+                                  (static_cast<double>(VectorEx::Float2Int64) / 100.0),
+                              kLimit);
+    const double nearest = std::round(v);
+    if (std::abs(v - nearest) <= 1e-6 * std::max(1.0, nearest)) {
+        return static_cast<int64_t>(nearest);
+    }
+    return static_cast<int64_t>(std::trunc(v));
+}
+
 // Grids beyond this many blocks per side are authoring errors, not maps.
 constexpr int kMaxBlocksPerSide = 4096;
 
@@ -44,7 +58,7 @@ void TerrainGeometry::Gen(const TerrainSettings& settings) {
         _settings.SimplifyEpsilonPercent = 0;
     }
     const float size = _settings.BlockSize;
-    _epsilon = VectorEx::ToInt64(_settings.SimplifyEpsilonPercent / 100.0f * size);
+    _epsilon = ToleranceUnits(_settings.SimplifyEpsilonPercent, size);
     _xLength = static_cast<float>(_settings.XCnt) * size;
     _zLength = static_cast<float>(_settings.ZCnt) * size;
     _blockSizeScaled = VectorEx::ToInt64(size);

@@ -61,6 +61,24 @@ void ExpectValidMesh(const BlockGeometry& block) {
     EXPECT_TRUE(up);
 }
 
+TEST(TerrainGeometry, ToleranceIsTheAuthoredPercentOfTheBlockInWholeUnits) {
+    struct Case {
+        float Percent, BlockSize;
+        int64_t Units;
+    };
+    const Case cases[] = {
+        {1.5f, 1.0f, 1500},  // 1.5 % of one unit, not one unit short
+        {1.3f, 1.0f, 1300}, {2.5f, 0.5f, 1250},
+        {0.0f, 1.0f, 0},    {1.23456f, 1.0f, 1234},  // a fraction of a unit is cut off
+    };
+    for (const Case& c : cases) {
+        TerrainGeometry terrain;
+        terrain.Gen(
+            {.BlockSize = c.BlockSize, .SimplifyEpsilonPercent = c.Percent, .XCnt = 1, .ZCnt = 1});
+        EXPECT_EQ(terrain.Epsilon(), c.Units) << c.Percent << " % of " << c.BlockSize;
+    }
+}
+
 TEST(TerrainGeometry, FreshTerrainHasSquaresWithWallsOnlyOnTheOuterEdge) {
     TerrainGeometry terrain;
     Fresh(terrain);
