@@ -15,6 +15,12 @@ glm::vec3 OffsetForLevel(const CameraSettings& settings, int level) {
 }
 
 void CameraOffsetAnimation::Start(const glm::vec3& target, float duration) {
+    if (!(duration > 0.0f)) {
+        // No time to animate over: jump (timer / duration would divide by zero).
+        _offset = target;
+        _running = false;
+        return;
+    }
     _begin = _offset;
     _target = target;
     _duration = duration;
@@ -32,7 +38,7 @@ void CameraOffsetAnimation::Tick(float deltaTime) {
         _running = false;
         return;
     }
-    const float t = _duration > 0.0f ? std::clamp(_timer / _duration, 0.0f, 1.0f) : 1.0f;
+    const float t = std::clamp(_timer / _duration, 0.0f, 1.0f);
     _offset = _begin + (_target - _begin) * t;
     _timer += deltaTime;
 }

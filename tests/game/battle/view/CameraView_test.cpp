@@ -35,6 +35,24 @@ TEST(CameraView, SecondLevelChangeStartsFromWhereTheFirstGot) {
     ExpectNear(anim.Offset(), {0.0f, 10.0f, 0.0f}, 0.0f);
 }
 
+TEST(CameraView, AnAnimationOfNoLengthSnapsToItsTarget) {
+    for (const float duration : {0.0f, -1.0f}) {
+        CameraOffsetAnimation anim({0.0f, 0.0f, 0.0f});
+        anim.Start({0.0f, 4.0f, -8.0f}, duration);
+        ExpectNear(anim.Offset(), {0.0f, 4.0f, -8.0f}, 0.0f);
+        anim.Tick(1.0f / 60.0f);
+        EXPECT_FALSE(anim.Running()) << duration;
+        ExpectNear(anim.Offset(), {0.0f, 4.0f, -8.0f}, 0.0f);
+    }
+}
+
+TEST(CameraView, LevelsBelowTenBlendInFractions) {
+    // An integer level / 10 would pin every level from 1 to 9 to the start offset.
+    const CameraSettings s;
+    EXPECT_GT(OffsetForLevel(s, 5).y, OffsetForLevel(s, 4).y);
+    ExpectNear(OffsetForLevel(s, 5), (s.MinOffset + s.MaxOffset) * 0.5f);
+}
+
 TEST(CameraView, OnScreenFollowsTheCameraNotAWindow) {
     const CameraSettings s;
     CameraView view;
