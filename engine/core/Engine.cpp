@@ -401,6 +401,27 @@ void Engine::SetFrameSeconds(double seconds) {
     }
 }
 
+LoopClock Engine::SaveLoopClock() const {
+    LoopClock clock;
+    clock.Time = _time.Time;
+    clock.UnscaledTime = _time.UnscaledTime;
+    clock.FixedAccumNanos = _fixedAccumNanos;
+    clock.FixedDeltaTime = _time.FixedDeltaTime;
+    clock.TimeScale = _time.TimeScale;
+    clock.MaxFixedStepsPerFrame = _options.MaxFixedStepsPerFrame;
+    return clock;
+}
+
+void Engine::RestoreLoopClock(const LoopClock& clock) {
+    _time.Time = clock.Time;
+    _time.UnscaledTime = clock.UnscaledTime;
+    _fixedAccumNanos = clock.FixedAccumNanos;
+    _time.FixedDeltaTime = clock.FixedDeltaTime;
+    _time.TimeScale = clock.TimeScale;
+    _options.MaxFixedStepsPerFrame = clock.MaxFixedStepsPerFrame;
+    _lastNanos = _clock->NowNanos();
+}
+
 void Engine::RunFrame() {
     Engine* outer = g_current.exchange(this);
 
@@ -415,6 +436,7 @@ void Engine::RunFrame() {
         std::llround(static_cast<double>(real) * static_cast<double>(_time.TimeScale)));
     _time.FrameCount += 1;
     _time.RealtimeSinceStartup = static_cast<double>(now - _startNanos) * 1e-9;
+    _time.UnscaledDeltaNanos = real;
     _time.UnscaledDeltaTime = static_cast<float>(static_cast<double>(real) * 1e-9);
     _time.UnscaledTime += static_cast<double>(real) * 1e-9;
     _time.DeltaTime = static_cast<float>(static_cast<double>(scaled) * 1e-9);

@@ -113,6 +113,11 @@ public:
     VirtualClock* GetVirtualClock() { return _virtualClock; }
     double FrameSeconds() const { return _options.FrameSeconds; }
     void SetFrameSeconds(double seconds);
+    // The loop's standing between frames, and a return to one (replays start a battle where its
+    // recording started it). After a restore the next frame's time is counted from the clock's
+    // reading at the restore.
+    LoopClock SaveLoopClock() const;
+    void RestoreLoopClock(const LoopClock& clock);
     SceneManager& Scenes() { return _scenes; }
     TemplateRegistry& Templates() { return _templates; }
     CoroutineScheduler& Coroutines() { return _coroutines; }

@@ -5,26 +5,27 @@
 
 namespace engine {
 
-struct Md5::Context {
+struct EvpDigest::Context {
     EVP_MD_CTX* Ctx = nullptr;
     ~Context() { EVP_MD_CTX_free(Ctx); }
 };
 
-Md5::Md5() : _ctx(std::make_unique<Context>()) {
+EvpDigest::EvpDigest(Kind kind) : _ctx(std::make_unique<Context>()) {
     _ctx->Ctx = EVP_MD_CTX_new();
-    _ok = _ctx->Ctx != nullptr && EVP_DigestInit_ex(_ctx->Ctx, EVP_md5(), nullptr) == 1;
+    const EVP_MD* md = kind == Kind::Md5 ? EVP_md5() : EVP_sha256();
+    _ok = _ctx->Ctx != nullptr && EVP_DigestInit_ex(_ctx->Ctx, md, nullptr) == 1;
 }
 
-Md5::~Md5() = default;
+EvpDigest::~EvpDigest() = default;
 
-bool Md5::Update(const void* data, std::size_t size) {
+bool EvpDigest::Update(const void* data, std::size_t size) {
     if (_ok && size > 0) {
         _ok = EVP_DigestUpdate(_ctx->Ctx, data, size) == 1;
     }
     return _ok;
 }
 
-std::string Md5::FinalHex() {
+std::string EvpDigest::FinalHex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!_ok || EVP_DigestFinal_ex(_ctx->Ctx, digest, &length) != 1) {
@@ -52,6 +53,12 @@ std::string Md5::HexOf(std::string_view text) {
     Md5 md5;
     md5.Update(text.data(), text.size());
     return md5.FinalHex();
+}
+
+std::string Sha256::HexOf(std::string_view text) {
+    Sha256 sha;
+    sha.Update(text.data(), text.size());
+    return sha.FinalHex();
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // Message digests through OpenSSL's EVP interface (never hand-written): one-shot and
-// streaming MD5, shown as upper-case hexadecimal.
+// streaming MD5 and SHA-256, shown as upper-case hexadecimal.
 #pragma once
 
 #include <cstddef>
@@ -11,26 +11,40 @@
 
 namespace engine {
 
-// Streaming MD5. Feed any number of chunks, then `FinalHex()` once.
-class Md5 {
+// One streaming digest of the algorithm its kind picks. Feed any number of chunks, then
+// `FinalHex()` once.
+class EvpDigest {
 public:
-    Md5();
-    ~Md5();
-    Md5(const Md5&) = delete;
-    Md5& operator=(const Md5&) = delete;
+    enum class Kind { Md5, Sha256 };
+    explicit EvpDigest(Kind kind);
+    ~EvpDigest();
+    EvpDigest(const EvpDigest&) = delete;
+    EvpDigest& operator=(const EvpDigest&) = delete;
 
     // False when the digest could not be set up or updated (then FinalHex gives "").
     bool Update(const void* data, std::size_t size);
-    // 32 upper-case hexadecimal digits, or the empty text after any failure.
+    // Upper-case hexadecimal digits, or the empty text after any failure.
     std::string FinalHex();
-
-    static std::string HexOf(std::span<const std::uint8_t> data);
-    static std::string HexOf(std::string_view text);
 
 private:
     struct Context;
     std::unique_ptr<Context> _ctx;
     bool _ok = true;
+};
+
+// Streaming MD5 (32 hexadecimal digits): the stored checksums of downloaded files.
+class Md5 : public EvpDigest {
+public:
+    Md5() : EvpDigest(Kind::Md5) {}
+    static std::string HexOf(std::span<const std::uint8_t> data);
+    static std::string HexOf(std::string_view text);
+};
+
+// Streaming SHA-256 (64 hexadecimal digits): checks that a file we wrote came back whole.
+class Sha256 : public EvpDigest {
+public:
+    Sha256() : EvpDigest(Kind::Sha256) {}
+    static std::string HexOf(std::string_view text);
 };
 
 }  // namespace engine

@@ -18,7 +18,24 @@ struct TimeState {
     double RealtimeSinceStartup = 0.0;
     std::int64_t FrameCount = 0;
     std::int64_t FixedTicks = 0;
+    // This frame's clock time after clamping, exactly: what a recording keeps to play the
+    // frame again.
+    std::int64_t UnscaledDeltaNanos = 0;
     bool InFixedStep = false;
+};
+
+// Where the frame loop stands between two frames, exactly. Frames played from the same
+// standing with the same frame times take the same fixed steps at the same game times, so a
+// stretch of play can be replayed in another engine.
+struct LoopClock {
+    double Time = 0.0;
+    double UnscaledTime = 0.0;
+    std::int64_t FixedAccumNanos = 0;  // owed time not yet stepped, below one fixed step
+    float FixedDeltaTime = 0.02f;
+    float TimeScale = 1.0f;
+    int MaxFixedStepsPerFrame = 5;
+
+    bool operator==(const LoopClock&) const = default;
 };
 
 class Time {

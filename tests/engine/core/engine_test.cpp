@@ -118,6 +118,38 @@ TEST_F(EngineLoop, LongStallIsClampedAndCatchUpCapped) {
     EXPECT_EQ(eng.GetTime().FixedTicks, 5);
 }
 
+TEST_F(EngineLoop, FramesFromARestoredLoopClockStepAsTheOriginalDid) {
+    // Uneven frames, a scale and a clamp leave the loop partway to its next step; a second
+    // engine put at the same standing then takes each later frame's steps at the same times.
+    Engine first;
+    engine::Time::SetTimeScale(0.75f);
+    const std::int64_t warmUp[] = {3'000'000, 31'000'000, 900'000'000, 12'345'678};
+    for (std::int64_t nanos : warmUp) {
+        first.GetVirtualClock()->AdvanceNanos(nanos);
+        first.RunFrame();
+    }
+    EXPECT_EQ(first.GetTime().UnscaledDeltaNanos, 12'345'678);
+    const engine::LoopClock standing = first.SaveLoopClock();
+    EXPECT_GT(standing.FixedAccumNanos, 0);
+
+    Engine second;
+    second.GetVirtualClock()->AdvanceSeconds(42.0);  // its own clock reads something else
+    second.RestoreLoopClock(standing);
+    EXPECT_EQ(second.SaveLoopClock(), standing);
+    const std::int64_t ticksBefore[] = {first.GetTime().FixedTicks, second.GetTime().FixedTicks};
+    for (std::int64_t nanos : {7'000'000, 19'999'999, 1, 40'000'000, 300'000'000}) {
+        for (Engine* e : {&first, &second}) {
+            e->GetVirtualClock()->AdvanceNanos(nanos);
+            e->RunFrame();
+        }
+        EXPECT_EQ(second.GetTime().Time, first.GetTime().Time);
+        EXPECT_EQ(second.GetTime().UnscaledTime, first.GetTime().UnscaledTime);
+        EXPECT_EQ(second.GetTime().FixedTicks - ticksBefore[1],
+                  first.GetTime().FixedTicks - ticksBefore[0]);
+        EXPECT_EQ(second.SaveLoopClock(), first.SaveLoopClock());
+    }
+}
+
 TEST_F(EngineLoop, TimeScaleZeroFreezesScaledTimeOnly) {
     Engine eng;
     eng.RunFrames(30);

@@ -1,4 +1,4 @@
-// MD5 through the engine's digest helper: the RFC 1321 test vectors, one-shot and streamed.
+// Digests through the engine's helpers: the MD5 (RFC 1321) and SHA-256 (FIPS 180-2) test vectors.
 #include "engine/crypto/Digest.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +29,14 @@ TEST(Md5, MatchesTheStandardVectorsOneShotAndStreamed) {
         EXPECT_EQ(streamed.FinalHex(), c.Hex);
         EXPECT_EQ(streamed.FinalHex(), "");  // a finished digest cannot be read twice
     }
+}
+
+TEST(Sha256, MatchesTheStandardVectors) {
+    // FIPS 180-2 examples.
+    EXPECT_EQ(engine::Sha256::HexOf(""),
+              "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
+    EXPECT_EQ(engine::Sha256::HexOf("abc"),
+              "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    EXPECT_EQ(engine::Sha256::HexOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1");
 }
