@@ -87,14 +87,28 @@ void BattleLogic::Start() {
     engine::StartCoroutine(*this, StartRoutine());
 }
 
-void BattleLogic::GenerateMap() {
+int BattleLogic::MapId() const {
     GameSys* gameSys = GameSys::Instance();
     if (gameSys == nullptr) {
-        return;
+        return 0;
     }
-    MapSys& maps = gameSys->MapSys();
-    const int mapId = maps.IsTempMapIdExist() ? maps.TempMapId() : maps.CurMapId();
-    _map = maps.GenerateMap(mapId, nullptr);
+    const MapSys& maps = gameSys->MapSys();
+    return maps.IsTempMapIdExist() ? maps.TempMapId() : maps.CurMapId();
+}
+
+int BattleLogic::MasterSkinId() const {
+    GameSys* gameSys = GameSys::Instance();
+    if (gameSys == nullptr) {
+        return 0;
+    }
+    const SkinSys& skins = gameSys->SkinSys();
+    return skins.IsTempSkinIdExist() ? skins.TempSkinId() : skins.CurSkinId();
+}
+
+void BattleLogic::GenerateMap() {
+    if (GameSys* gameSys = GameSys::Instance()) {
+        _map = gameSys->MapSys().GenerateMap(MapId(), nullptr);
+    }
 }
 
 float BattleLogic::MapWidth() const {
@@ -110,13 +124,9 @@ glm::vec3 BattleLogic::RandomGroundPosition() {
 }
 
 void BattleLogic::SetMasterSkin() {
-    GameSys* gameSys = GameSys::Instance();
-    DigPlayer* master = Master.Get();
-    if (gameSys == nullptr || master == nullptr) {
-        return;
+    if (DigPlayer* master = Master.Get(); master != nullptr && GameSys::Instance() != nullptr) {
+        SetPlayerSkin(*master, MasterSkinId());
     }
-    SkinSys& skins = gameSys->SkinSys();
-    SetPlayerSkin(*master, skins.IsTempSkinIdExist() ? skins.TempSkinId() : skins.CurSkinId());
 }
 
 void BattleLogic::SetPlayerSkin(DigPlayer& player, int skinId) {

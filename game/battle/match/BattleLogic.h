@@ -58,6 +58,7 @@ public:
     static constexpr float kDefaultBattleSeconds = 120.0f;
 
     // --- authored ---------------------------------------------------------------------
+    std::uint64_t Seed = 0;  // the random stream the battle was started on
     engine::Handle<DigPlayer> Master;
     std::string RobotTemplate;  // template name, instantiated per robot
     float BattleDurationSeconds = kDefaultBattleSeconds;
@@ -88,6 +89,10 @@ public:
     void FixedUpdate() override;
     void Update() override;
     void OnDestroy() override;
+
+    // The map and the master's skin this battle plays with: the trial ones when set.
+    int MapId() const;
+    int MasterSkinId() const;
 
     void GenerateMap();
     void SetMasterSkin();

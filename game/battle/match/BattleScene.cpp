@@ -83,6 +83,10 @@ void ReadEndWindow(const nlohmann::json& values, UIBattleEndWnd& wnd) {
 void BuildBattleScene(const BattleSceneSetup& setup) {
     const nlohmann::json& values = setup.Values;
     const BattleSceneOptions& options = setup.Options;
+    // Everything the battle draws comes from its own stream, started before anything is built.
+    engine::Random& rng = engine::Engine::Get().Rng();
+    const std::uint64_t seed = options.Seed ? *options.Seed : rng.NextU64();
+    rng.Seed(seed);
 
     engine::GameObject::Create("CfgMgr")->AddComponent<CfgMgr>();
 
@@ -104,6 +108,7 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     }
 
     auto* logic = engine::GameObject::Create("BattleLogic")->AddComponent<BattleLogic>();
+    logic->Seed = seed;
     logic->Master = master;
     logic->RobotTemplate = Value<std::string>(values, "RobotTemplate", "Robot");
     logic->BattleDurationSeconds =
@@ -113,7 +118,7 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
         options.MasterAutopilot ? Value(values, "MasterAutopilotProfile", 5) : 0;
 
     auto* input = engine::GameObject::Create("InputService")->AddComponent<InputService>();
-    input->Joystick = setup.Steering ? setup.Steering : PlayerSteeringSource();
+    input->Joystick = options.Steering ? options.Steering : PlayerSteeringSource();
     auto* camera = engine::GameObject::Create("CameraRoot")->AddComponent<CameraRoot>();
     camera->Settings = ReadCamera(values);
     camera->Master = master;
@@ -121,6 +126,10 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     auto* endWnd = engine::GameObject::Create("UIBattleEndWnd")->AddComponent<UIBattleEndWnd>();
     ReadEndWindow(values, *endWnd);
     endWnd->Leave = setup.Leave;
+
+    if (options.OnBuilt) {
+        options.OnBuilt(*logic, *input);
+    }
 }
 
 }  // namespace game

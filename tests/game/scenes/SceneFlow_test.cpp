@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,15 +167,18 @@ TEST_F(SceneFlowTest, BattleScenesTakeTheRunsOptionsAndLeadBackToTheStartScene) 
     ASSERT_GT(RunUntilScene(kStartBattleScene), 0);
     // Each registration hands its options to the battles it builds; nothing else carries them.
     const struct {
-        BattleSceneOptions Options;
-        float Seconds;
+        std::optional<float> BattleSeconds;
         bool Autopilot;
+        float Seconds;
     } cases[] = {
-        {{.BattleSeconds = 7.0f, .MasterAutopilot = true}, 7.0f, true},
-        {{}, 120.0f, false},  // the authored length, the player steering
+        {7.0f, true, 7.0f},
+        {std::nullopt, false, 120.0f},  // the authored length, the player steering
     };
     for (const auto& c : cases) {
-        RegisterSceneFlow(c.Options);
+        BattleSceneOptions options;
+        options.BattleSeconds = c.BattleSeconds;
+        options.MasterAutopilot = c.Autopilot;
+        RegisterSceneFlow(options);
         engine::SceneManager::Load(kBattleScene);
         ASSERT_GT(RunUntilScene(kBattleScene), 0);
         BattleLogic* battle = BattleLogic::Instance();
