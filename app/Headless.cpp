@@ -12,7 +12,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
+#include "engine/io/WholeFile.h"
+#include "game/battle/replay/BattleReplay.h"
 #include "game/scenes/HeadlessSession.h"
+#include "game/scenes/ReplaySession.h"
 
 namespace app {
 
@@ -56,14 +59,38 @@ void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options) {
             },
             "POSITIVE")
         ->needs(headless);
-    cli.add_flag("--json", options.Json, "Print one JSON object per battle (headless)")
-        ->needs(headless);
+    cli.add_flag("--json", options.Json, "Print one JSON object per battle (headless, replay)");
     cli.add_option("--dump-terrain", options.DumpTerrain,
                    "Write the terrain at the end of the last battle to FILE (headless)")
         ->needs(headless);
+    cli.add_option("--record", options.Record, "Write a replay of every battle to FILE (headless)")
+        ->needs(headless);
+    cli.add_option("--replay", options.Replay,
+                   "Play the battles recorded in FILE again headless and check they end as "
+                   "recorded")
+        ->excludes(headless);
+    cli.final_callback([&options] {
+        if (options.Json && !options.Wanted()) {
+            throw CLI::ValidationError("--json", "needs --headless or --replay");
+        }
+    });
 }
 
 namespace {
+
+// Creates `probe` and takes it away again: whether a file can be written there.
+bool CanCreate(const fs::path& probe) {
+    std::error_code ec;
+    bool ok = false;
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "probe";
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    fs::remove(probe, ec);
+    return ok;
+}
 
 // Makes sure `dir` exists and takes files. Folders it had to create are listed in `created`
 // (outermost first) so a failed run can take them away again.
@@ -90,19 +117,10 @@ bool PrepareDataDir(const fs::path& dir, std::vector<fs::path>& created, std::st
         error = "data folder " + dir.string() + " is not a folder";
         return false;
     }
-    const fs::path probe = dir / ".valdrix-write-probe";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "probe";
-        out.flush();
-        if (!out) {
-            error = "data folder " + dir.string() + " is not writable";
-            out.close();
-            fs::remove(probe, ec);
-            return false;
-        }
+    if (!CanCreate(dir / ".valdrix-write-probe")) {
+        error = "data folder " + dir.string() + " is not writable";
+        return false;
     }
-    fs::remove(probe, ec);
     return true;
 }
 
@@ -111,31 +129,6 @@ void RemoveCreated(const std::vector<fs::path>& created) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) {
         fs::remove_all(*it, ec);
     }
-}
-
-// Writes `text` to `target` through a temporary file in the same folder and a rename, so the
-// target is either the complete new text or untouched.
-bool WriteWhole(const fs::path& target, const std::string& text, std::string& error) {
-    std::error_code ec;
-    const fs::path tmp = target.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + target.string();
-            out.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        error = "cannot write " + target.string() + ": " + ec.message();
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
 }
 
 void PrintText(const game::BattleReport& r) {
@@ -147,11 +140,85 @@ void PrintText(const game::BattleReport& r) {
         static_cast<long long>(r.Frames), r.WallMs, r.StateHash.c_str());
 }
 
+void PrintReport(const game::BattleReport& r, bool json) {
+    if (json) {
+        std::printf(
+            "%s\n",
+            game::ToJson(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    } else {
+        PrintText(r);
+    }
+    std::fflush(stdout);
+}
+
+// Reads at most `limit` bytes of `file`; false with a reason when it cannot be read or is larger.
+bool ReadWhole(const fs::path& file, std::uintmax_t limit, std::string& text, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) {
+        error = "cannot read it: " + ec.message();
+        return false;
+    }
+    if (size > limit) {
+        error = "it is larger than any replay (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (!in || in.bad()) {
+        error = "cannot read it";
+        return false;
+    }
+    return true;
+}
+
+// A few hours of play at a high frame rate stays far below this.
+constexpr std::uintmax_t kMaxReplayBytes = std::uintmax_t{1} << 30;
+
+int RunReplay(const HeadlessOptions& options) {
+    std::string text, error;
+    if (!ReadWhole(options.Replay, kMaxReplayBytes, text, error)) {
+        std::fprintf(stderr, "valdrix: replay %s: %s\n", options.Replay.c_str(), error.c_str());
+        return 2;
+    }
+    const game::ReplayReadResult replay = game::ReadReplay(text);
+    text.clear();
+    if (!replay.Ok()) {
+        std::fprintf(stderr, "valdrix: replay %s: %s\n", options.Replay.c_str(),
+                     replay.Error.c_str());
+        return 2;
+    }
+    int differing = 0;
+    const bool played = game::PlayReplay(
+        replay.Battles,
+        [&](const game::ReplayedBattle& battle) {
+            if (battle.Ended) {
+                PrintReport(battle.Report, options.Json);
+            }
+            if (!battle.Matches) {
+                ++differing;
+                std::fprintf(stderr, "valdrix: replay %s: %s\n", options.Replay.c_str(),
+                             battle.Mismatch.c_str());
+            }
+        },
+        error);
+    if (!played) {
+        std::fprintf(stderr, "valdrix: replay %s: %s\n", options.Replay.c_str(), error.c_str());
+        return 1;
+    }
+    return differing == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options) {
     // stdout carries the battle lines; only warnings and errors reach the console.
     engine::SetConsoleLogLevel(spdlog::level::warn);
+    if (!options.Replay.empty()) {
+        return RunReplay(options);
+    }
 
     const fs::path dir = engine::AppDirs::DataDir();
     std::vector<fs::path> created;
@@ -170,16 +237,16 @@ int RunHeadless(const HeadlessOptions& options) {
     config.BattleSeconds = options.BattleSeconds;
     config.DumpTerrain = !options.DumpTerrain.empty();
 
-    const auto result = game::RunHeadlessBattles(config, [&](const game::BattleReport& report) {
-        if (options.Json) {
-            std::printf("%s\n", game::ToJson(report)
-                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                                    .c_str());
-        } else {
-            PrintText(report);
-        }
-        std::fflush(stdout);
-    });
+    config.RecordFile = options.Record;
+    // Checked before any battle: the replay is rewritten through this file after each one.
+    if (!options.Record.empty() && !CanCreate(options.Record + ".tmp")) {
+        RemoveCreated(created);
+        std::fprintf(stderr, "valdrix: cannot write replay %s\n", options.Record.c_str());
+        return 1;
+    }
+
+    const auto result = game::RunHeadlessBattles(
+        config, [&](const game::BattleReport& report) { PrintReport(report, options.Json); });
     if (!result.Ok) {
         std::fprintf(stderr, "valdrix: %s\n", result.Error.c_str());
         return 1;
@@ -187,7 +254,7 @@ int RunHeadless(const HeadlessOptions& options) {
     if (config.DumpTerrain) {
         const std::string text =
             result.Terrain.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        if (!WriteWhole(options.DumpTerrain, text, error)) {
+        if (!engine::WriteFileWhole(options.DumpTerrain, text, error)) {
             std::fprintf(stderr, "valdrix: %s\n", error.c_str());
             return 1;
         }

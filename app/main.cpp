@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
     if (auto exitCode = RunDiagnostics(diagnostics)) {
         return *exitCode;
     }
+    if (headless.Wanted()) {
+        // stdout carries the battle lines; only warnings and errors reach the console.
+        engine::SetConsoleLogLevel(spdlog::level::warn);
+    }
     engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
     // Broken authored content stops here, before any scene starts; each problem is logged.
     if (!game::CheckRequiredContent()) {
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
                      engine::Resources::Root().string().c_str());
         return 1;
     }
-    if (headless.Headless) {
+    if (headless.Wanted()) {
         return app::RunHeadless(headless);
     }
     // Until the window lands, a plain launch plays one short battle headless (the master on

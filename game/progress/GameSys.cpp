@@ -113,6 +113,10 @@ const std::vector<std::string>& GameSys::GetCurBattleNames() const {
     return _robotNameSys->CurBattleNames();
 }
 
+void GameSys::UseNamesForBattle(std::vector<std::string> names) {
+    _robotNameSys->UseNamesForBattle(std::move(names));
+}
+
 void GameSys::ClampHardLvToBattleCfg() {
     const int32_t lo = _battleCfg.MinHardLvId();
     const int32_t hi = _battleCfg.MaxHardLvId();

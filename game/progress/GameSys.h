@@ -71,6 +71,8 @@ public:
 
     const std::vector<std::string>& CreateNamesForBattle(int32_t cnt);
     const std::vector<std::string>& GetCurBattleNames() const;
+    // The coming battle's robot names as given, nothing drawn (a replay's recorded roster).
+    void UseNamesForBattle(std::vector<std::string> names);
 
     // Shows a rewarded video. Paid out: logs "看广告成功！", runs `successAction`, then saves,
     // so whatever it unlocked is on disk. Not paid out: logs the failure, runs `failAction`.

@@ -18,6 +18,7 @@
 #include "game/battle/match/BattleSummary.h"
 #include "game/battle/match/TerrainDump.h"
 #include "game/battle/match/UIBattleEndWnd.h"
+#include "game/battle/replay/BattleRecorder.h"
 #include "game/core/SaveSys.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/SceneFlow.h"
@@ -111,13 +112,7 @@ private:
         BattleLogic* battle = BattleLogic::Instance();
         _ended = true;
         _endFrame = _framesInScene;
-        SummarizeBattle(*battle, _current);
-        _current.HardLevelAfter = GameSys::Instance()->CurHardLvId();
-        // Whole milliseconds: the clock is a sum of frame times and carries float noise.
-        _current.SimSeconds =
-            std::round((engine::Engine::Get().GetTime().Time - _simStart) * 1000.0) / 1000.0;
-        _current.WallMs =
-            std::chrono::duration<double, std::milli>(WallClock::now() - _wallStart).count();
+        FinishBattleReport(*battle, _simStart, _wallStart, _current);
         ++Reported;
         if (Reported == Config->Battles && Config->DumpTerrain) {
             Terrain = DumpTerrain();
@@ -160,7 +155,13 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
 
     BattleSceneOptions battle;
     battle.BattleSeconds = config.BattleSeconds;
-    battle.MasterAutopilot = true;
+    battle.MasterAutopilot = !config.Steering;
+    battle.Steering = config.Steering;
+    std::shared_ptr<BattleRecorder> recorder;
+    if (!config.RecordFile.empty()) {
+        recorder = BattleRecorder::Create(config.RecordFile, config.Seed);
+        battle.OnBuilt = recorder->Hook();
+    }
 
     int reported = 0;
     {
@@ -179,11 +180,21 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
 
         StartSceneFlow();
         while (driver->Reported < config.Battles && !driver->Failed) {
-            engine.Step();
+            if (config.FrameNanos) {
+                engine.GetVirtualClock()->AdvanceNanos(config.FrameNanos());
+                engine.RunFrame();
+            } else {
+                engine.Step();
+            }
+            if (recorder != nullptr && !recorder->Error().empty()) {
+                break;
+            }
         }
         reported = driver->Reported;
         if (driver->Failed) {
             result.Error = driver->Error;
+        } else if (recorder != nullptr && !recorder->Error().empty()) {
+            result.Error = recorder->Error();
         }
         result.Terrain = std::move(driver->Terrain);
         if (GameSys* gameSys = GameSys::Instance()) {

@@ -1,6 +1,6 @@
 // Runs whole battles with no window and no sound through the real scene flow, the master steered
-// by the robot brain, and reports each battle as it ends. The headless program and the battle
-// benchmark drive it; it owns the engine for the run.
+// by the robot brain (or a given stick), and reports each battle as it ends. The headless program
+// and the battle benchmark drive it; it owns the engine for the run.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/battle/match/BattleReport.h"
+#include "game/battle/view/InputService.h"
 
 namespace game {
 
@@ -24,6 +25,12 @@ struct HeadlessConfig {
     bool DumpTerrain = false;             // capture the terrain at the end of the last battle
     std::int64_t MaxFramesPerBattle = 0;  // 0: derived from the battle length (safety stop)
     int StepLanes = 0;                    // threads beside the physics step; 0: by the cores
+    // The player's steering, read once a frame; none: the master's robot brain steers.
+    std::function<JoystickAxes()> Steering;
+    // Each frame's clock time step in nanoseconds; none: the engine's frame time (1/60 s).
+    std::function<std::int64_t()> FrameNanos;
+    // Where a replay of every battle goes, rewritten whole after each; empty: none is kept.
+    std::filesystem::path RecordFile;
 };
 
 struct HeadlessResult {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/battle/replay/BattleReplay.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -81,6 +82,10 @@ TEST(Headless, BadArgumentsGiveOneLineAndExitCodeTwo) {
         "--headless --seed 99999999999999999999999",
         "--battles 3",  // battles without --headless
         "--headless --no-such-option",
+        "--json",                        // neither battles nor a replay to print
+        "--record r.replay",             // recording without --headless
+        "--headless --replay r.replay",  // new battles or a replay, not both
+        "--replay r.replay --battles 2",
     };
     for (const char* args : cases) {
         const auto run = RunProgram(args, scratch.Path());
@@ -254,6 +259,116 @@ TEST(Headless, UnwritableDumpFileExitsOne) {
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Stderr.find("cannot write"), std::string::npos) << run.Stderr;
     EXPECT_FALSE(fs::exists(data.Path() / "missing"));
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<nlohmann::ordered_json> WithoutWallTime(std::vector<nlohmann::ordered_json> lines) {
+    for (auto& line : lines) {
+        line.erase("wall_ms");
+    }
+    return lines;
+}
+
+// A 3-second battle recorded into `data`; answers the replay's path (empty when it failed).
+fs::path RecordOneShortBattle(const TempDir& data) {
+    const fs::path replay = data.Path() / "battles.replay";
+    const auto run = RunProgram("--headless --battles 1 --battle-seconds 3 --data-dir " +
+                                    Quoted(data.Path() / "save") + " --record " + Quoted(replay),
+                                data.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    return run.ExitCode == 0 ? replay : fs::path();
+}
+
+TEST(Headless, RecordedBattlesReplayToTheSameLines) {
+    TempDir data;
+    const fs::path replay = data.Path() / "battles.replay";
+    const auto recorded = RunProgram(
+        "--headless --json --battles 2 --battle-seconds 5 --seed 3 "
+        "--data-dir " +
+            Quoted(data.Path() / "save") + " --record " + Quoted(replay),
+        data.Path());
+    ASSERT_EQ(recorded.ExitCode, 0) << recorded.Stderr;
+    EXPECT_FALSE(fs::exists(replay.string() + ".tmp"));
+    ASSERT_EQ(recorded.Lines().size(), 2u);
+
+    const auto replayed = RunProgram("--replay " + Quoted(replay) + " --json", data.Path());
+    EXPECT_EQ(replayed.ExitCode, 0) << replayed.Stderr;
+    EXPECT_TRUE(replayed.Stderr.empty()) << replayed.Stderr;
+    EXPECT_EQ(WithoutWallTime(replayed.Lines()), WithoutWallTime(recorded.Lines()));
+
+    const auto text = RunProgram("--replay " + Quoted(replay), data.Path());
+    EXPECT_EQ(text.ExitCode, 0) << text.Stderr;
+    EXPECT_NE(text.Stdout.find("battle 2: place"), std::string::npos) << text.Stdout;
+}
+
+TEST(Headless, ReplayThatEndsOtherwiseThanRecordedExitsOne) {
+    TempDir data;
+    const fs::path replay = RecordOneShortBattle(data);
+    ASSERT_FALSE(replay.empty());
+    // Sealed again after the edit: the file is sound, the battle no longer ends this way.
+    auto read = game::ReadReplay(ReadAll(replay));
+    ASSERT_TRUE(read.Ok()) << read.Error;
+    read.Battles[0].StateHash = "0000000000000000";
+    WriteAll(replay, game::WriteReplay(read.Battles));
+
+    const auto run = RunProgram("--replay " + Quoted(replay) + " --json", data.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Lines().size(), 1u);  // the battle as it played is still reported
+    EXPECT_NE(run.Stderr.find("recorded 0000000000000000"), std::string::npos) << run.Stderr;
+}
+
+TEST(Headless, ReplayThatCannotBeReadGivesOneLineAndExitsTwo) {
+    TempDir data;
+    const fs::path replay = RecordOneShortBattle(data);
+    ASSERT_FALSE(replay.empty());
+    const std::string good = ReadAll(replay);
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == '0' ? '1' : '0';
+    std::string otherVersion = good;
+    otherVersion.replace(otherVersion.find("\"version\":1"), 11, "\"version\":9");
+    const struct {
+        std::string Text;  // none: no file at all
+        std::string Mentions;
+    } cases[] = {
+        {good.substr(0, good.size() / 2), "cut short"},
+        {flipped, "damaged"},
+        {otherVersion, "version 9"},
+        {"", "empty"},
+        {"\x89PNG\r\n", "not a valdrix replay"},
+    };
+    const fs::path bad = data.Path() / "bad.replay";
+    for (const auto& c : cases) {
+        WriteAll(bad, c.Text);
+        const auto run = RunProgram("--replay " + Quoted(bad) + " --json", data.Path());
+        EXPECT_EQ(run.ExitCode, 2) << c.Mentions;
+        EXPECT_TRUE(run.Stdout.empty()) << c.Mentions;
+        EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(c.Mentions), std::string::npos) << run.Stderr;
+    }
+    const auto missing = RunProgram("--replay " + Quoted(data.Path() / "none"), data.Path());
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_EQ(std::count(missing.Stderr.begin(), missing.Stderr.end(), '\n'), 1) << missing.Stderr;
+}
+
+TEST(Headless, UnwritableReplayFileExitsOneBeforeAnyBattle) {
+    TempDir data;
+    const auto run = RunProgram("--headless --battles 1 --battle-seconds 3 --json --data-dir " +
+                                    Quoted(data.Path() / "save") + " --record " +
+                                    Quoted(data.Path() / "missing" / "r.replay"),
+                                data.Path());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Stdout.empty());
+    EXPECT_NE(run.Stderr.find("cannot write replay"), std::string::npos) << run.Stderr;
+    EXPECT_FALSE(fs::exists(data.Path() / "missing"));
+    EXPECT_FALSE(fs::exists(data.Path() / "save"));  // the data folder it made is gone again
 }
 
 }  // namespace

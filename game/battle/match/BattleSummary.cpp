@@ -1,6 +1,9 @@
 // Battle summary for the headless report and the state hash.
 #include "game/battle/match/BattleSummary.h"
 
+#include <cmath>
+
+#include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -8,6 +11,7 @@
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/DigPlayer.h"
 #include "game/battle/world/MapRoot.h"
+#include "game/progress/GameSys.h"
 
 namespace game {
 
@@ -93,6 +97,19 @@ void SummarizeBattle(const BattleLogic& battle, BattleReport& report) {
         report.Diggers.push_back(row);
     }
     report.StateHash = BattleStateHash(battle);
+}
+
+void FinishBattleReport(const BattleLogic& battle, double simStart,
+                        std::chrono::steady_clock::time_point wallStart, BattleReport& report) {
+    SummarizeBattle(battle, report);
+    if (const GameSys* gameSys = GameSys::Instance()) {
+        report.HardLevelAfter = gameSys->CurHardLvId();
+    }
+    report.SimSeconds =
+        std::round((engine::Engine::Get().GetTime().Time - simStart) * 1000.0) / 1000.0;
+    report.WallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+            .count();
 }
 
 }  // namespace game

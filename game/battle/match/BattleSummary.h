@@ -2,6 +2,7 @@
 // counters, the state hash, and the terrain dump.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ class MapRoot;
 // Fills the ranking, robot count, place, counters and state hash from a battle that has just
 // ended (its ranking still complete). Timing and numbering fields are the caller's.
 void SummarizeBattle(const BattleLogic& battle, BattleReport& report);
+
+// SummarizeBattle, then what the run measured: the hard level progress moved to, the game time
+// since `simStart` (whole milliseconds: the clock is a sum of frame times and carries float
+// noise) and the wall time since `wallStart`. Numbering fields stay the caller's.
+void FinishBattleReport(const BattleLogic& battle, double simStart,
+                        std::chrono::steady_clock::time_point wallStart, BattleReport& report);
 
 // Every digger's position, experience and level, in battle order, then the hole grid row by
 // row: equal battles give equal hashes.

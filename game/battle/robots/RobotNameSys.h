@@ -21,6 +21,8 @@ public:
 
     // Draws `cnt` names and keeps them as CurBattleNames.
     const std::vector<std::string>& CreateNamesForBattle(int32_t cnt);
+    // Keeps `names` as CurBattleNames without drawing: a replayed battle's recorded roster.
+    void UseNamesForBattle(std::vector<std::string> names) { _curBattleNames = std::move(names); }
     // Draws `cnt` names: reshuffles the whole list, then takes its first `cnt` names. When
     // the list is shorter, every name is used once and the remaining robots get "".
     std::vector<std::string> GetNames(int32_t cnt);
