@@ -2,13 +2,19 @@
 // the one-transaction save.
 #include "engine/prefs/PrefStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
@@ -25,20 +31,79 @@ constexpr const char* kSchema =
     "kind TEXT NOT NULL CHECK(kind IN ('int','float','string')), "
     "value)";
 
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 // Codes that mean the file itself is not a usable store, as opposed to a passing condition
-// (busy, disk full, read-only) where the file must be left exactly as it is.
-bool IsDamage(int code) {
+// (busy, disk full, no permission, read-only) where the file must be left exactly as it is.
+// `systemError` is the errno behind the code, if any.
+bool IsDamage(int code, int systemError) {
     switch (code & 0xFF) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
         case SQLITE_ERROR:  // e.g. a "prefs" table of another shape
             return true;
+        case SQLITE_CANTOPEN:
+            return !IsPermissionError(systemError);
         default:
             return false;
     }
+}
+
+enum class Access { Missing, ReadWrite, ReadOnly, Denied };
+
+// What this process may do with the store file, asked of the system before SQLite touches it
+// (SQLite reports a file it may not read as one it cannot open, which looks like damage).
+Access ProbeAccess(const fs::path& file, std::string& why) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        if (IsPermissionError(errno)) {
+            why = std::string("its folder cannot be searched: ") + std::strerror(errno);
+            return Access::Denied;
+        }
+        return Access::Missing;
+    }
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && IsPermissionError(errno)) {
+        why = std::strerror(errno);
+        return Access::Denied;
+    }
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && IsPermissionError(errno)) {
+        why = "the file is read-only";
+        return Access::ReadOnly;
+    }
+    // Saving creates the journal files beside the store.
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        IsPermissionError(errno)) {
+        why = "its folder is read-only";
+        return Access::ReadOnly;
+    }
+    return Access::ReadWrite;
+}
+
+// The file as an SQLite URI, so that query parameters can be given.
+std::string FileUri(const fs::path& file) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    if (ec) {
+        absolute = file;
+    }
+    std::string uri = "file:";
+    for (const unsigned char c : absolute.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' || c == '-' ||
+                           c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
 }
 
 std::string UtcStamp() {
@@ -62,13 +127,35 @@ std::unique_ptr<PrefStore>& DefaultSlot() {
 
 }  // namespace
 
-PrefStore::PrefStore(fs::path file) : _file(std::move(file)) {
+PrefStore::PrefStore(fs::path file, std::chrono::milliseconds busyTimeout)
+    : _file(std::move(file)), _busyTimeout(busyTimeout) {
     std::error_code ec;
     if (_file.has_parent_path()) {
         fs::create_directories(_file.parent_path(), ec);
     }
     std::string why;
-    OpenResult result = TryOpen(why);
+    const Access access = ProbeAccess(_file, why);
+    if (access == Access::Denied) {
+        Log().error(
+            "PrefStore: no permission to read {} ({}); running on defaults in memory, the file "
+            "is left as it is and nothing will be saved",
+            _file.string(), why);
+        return;
+    }
+    OpenResult result = access == Access::ReadOnly ? OpenResult::ReadOnly : TryOpen(why);
+    if (result == OpenResult::ReadOnly) {
+        CloseDb();
+        const std::string reason = why;
+        if (TryOpenReadOnly(why) == OpenResult::Ok) {
+            Log().warn(
+                "PrefStore: {} is read-only ({}); its values are used, changes will not be "
+                "saved",
+                _file.string(), reason);
+            return;
+        }
+        // Never moved aside: this program may not have made it, and may not replace it.
+        result = OpenResult::Unavailable;
+    }
     if (result == OpenResult::Damaged) {
         CloseDb();
         if (MoveAside()) {
@@ -84,6 +171,7 @@ PrefStore::PrefStore(fs::path file) : _file(std::move(file)) {
     if (result != OpenResult::Ok) {
         CloseDb();
         _values.clear();
+        _readOnly = false;
         Log().error(
             "PrefStore: cannot use {} ({}); preferences live in memory only and will not be saved",
             _file.string(), why);
@@ -99,13 +187,20 @@ PrefStore::OpenResult PrefStore::TryOpen(std::string& why) {
         sqlite3_open_v2(_file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         why = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        const int systemError = _db != nullptr ? sqlite3_system_errno(_db) : 0;
         // A file we cannot open at all is damaged only if it is there; a missing folder or a
         // full disk is a condition of the machine, not of the file.
-        return IsDamage(rc) && Exists(_file) ? OpenResult::Damaged : OpenResult::Unavailable;
+        return IsDamage(rc, systemError) && Exists(_file) ? OpenResult::Damaged
+                                                          : OpenResult::Unavailable;
     }
     sqlite3_extended_result_codes(_db, 1);
     // Another copy of the program may hold the write lock for a moment.
-    sqlite3_busy_timeout(_db, 2000);
+    sqlite3_busy_timeout(_db, static_cast<int>(_busyTimeout.count()));
+    // The permissions changed since they were looked at: read what is there, write nothing.
+    if (sqlite3_db_readonly(_db, "main") == 1) {
+        why = "the file is read-only";
+        return OpenResult::ReadOnly;
+    }
 
     auto exec = [&](const char* sql) {
         char* message = nullptr;
@@ -117,9 +212,83 @@ PrefStore::OpenResult PrefStore::TryOpen(std::string& why) {
         return code;
     };
     auto fail = [&](int code) {
-        return IsDamage(code) ? OpenResult::Damaged : OpenResult::Unavailable;
+        return IsDamage(code, sqlite3_system_errno(_db)) ? OpenResult::Damaged
+                                                         : OpenResult::Unavailable;
     };
 
+    bool loaded = false;
+    if (const OpenResult checked = CheckAndLoad(why, loaded); checked != OpenResult::Ok) {
+        return checked;
+    }
+    // WAL keeps the last committed state readable if the program dies mid-save; FULL makes
+    // each commit durable, which matters because saves are rare and precious.
+    if (int code = exec("PRAGMA journal_mode=WAL"); code != SQLITE_OK) {
+        return fail(code);
+    }
+    if (int code = exec("PRAGMA synchronous=FULL"); code != SQLITE_OK) {
+        return fail(code);
+    }
+    if (int code = exec(kSchema); code != SQLITE_OK) {
+        return fail(code);
+    }
+    if (!loaded) {
+        if (int code = LoadRows(why); code != SQLITE_OK) {
+            return fail(code);
+        }
+    }
+    int code =
+        sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)",
+                           -1, &_upsert, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1", -1, &_delete, nullptr);
+    }
+    if (code != SQLITE_OK) {
+        why = sqlite3_errmsg(_db);
+        return fail(code);
+    }
+    return OpenResult::Ok;
+}
+
+PrefStore::OpenResult PrefStore::TryOpenReadOnly(std::string& why) {
+    _readOnly = true;
+    // Reading a WAL store through SQLite's locks creates its -shm and -wal files, which a
+    // read-only store must not get (they would belong to this program, and could stop the
+    // owner's next write). So the file is read as it stands, unless a -wal beside it holds
+    // commits not yet merged into it: those can only be read through the locks.
+    fs::path wal = _file;
+    wal += "-wal";
+    std::error_code ec;
+    const auto walSize = fs::file_size(wal, ec);
+    std::vector<std::string> uris;
+    if (!ec && walSize > 0) {
+        uris.push_back(FileUri(_file) + "?mode=ro");
+    }
+    uris.push_back(FileUri(_file) + "?immutable=1");
+    OpenResult result = OpenResult::Unavailable;
+    for (const std::string& uri : uris) {
+        CloseDb();
+        const int rc =
+            sqlite3_open_v2(uri.c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            why = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+            continue;
+        }
+        sqlite3_extended_result_codes(_db, 1);
+        sqlite3_busy_timeout(_db, static_cast<int>(_busyTimeout.count()));
+        bool hasTable = false;
+        result = CheckAndLoad(why, hasTable);
+        if (result == OpenResult::Ok) {
+            break;
+        }
+    }
+    return result;
+}
+
+PrefStore::OpenResult PrefStore::CheckAndLoad(std::string& why, bool& hasTable) {
+    auto fail = [&](int code) {
+        return IsDamage(code, sqlite3_system_errno(_db)) ? OpenResult::Damaged
+                                                         : OpenResult::Unavailable;
+    };
     // quick_check reads every page, so a file with a sound header but broken body is caught now
     // rather than halfway through a later save.
     sqlite3_stmt* check = nullptr;
@@ -145,52 +314,37 @@ PrefStore::OpenResult PrefStore::TryOpen(std::string& why) {
     }
     // A "prefs" table of another shape means the file is someone else's. Checked before
     // anything is written, so what gets moved aside is the file exactly as it was found.
-    bool loaded = false;
-    if (sqlite3_stmt* probe = nullptr;
-        sqlite3_prepare_v2(_db,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
-                           -1, &probe, nullptr) == SQLITE_OK) {
-        const bool exists = sqlite3_step(probe) == SQLITE_ROW;
-        sqlite3_finalize(probe);
-        if (exists && !LoadRows(why)) {
-            return OpenResult::Damaged;
-        }
-        loaded = exists;
-    }
-    // WAL keeps the last committed state readable if the program dies mid-save; FULL makes
-    // each commit durable, which matters because saves are rare and precious.
-    if (int code = exec("PRAGMA journal_mode=WAL"); code != SQLITE_OK) {
-        return fail(code);
-    }
-    if (int code = exec("PRAGMA synchronous=FULL"); code != SQLITE_OK) {
-        return fail(code);
-    }
-    if (int code = exec(kSchema); code != SQLITE_OK) {
-        return fail(code);
-    }
-    if (!loaded && !LoadRows(why)) {
-        return OpenResult::Damaged;
-    }
-    code =
-        sqlite3_prepare_v2(_db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)",
-                           -1, &_upsert, nullptr);
+    hasTable = false;
+    sqlite3_stmt* probe = nullptr;
+    code = sqlite3_prepare_v2(_db,
+                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                              -1, &probe, nullptr);
     if (code == SQLITE_OK) {
-        code = sqlite3_prepare_v2(_db, "DELETE FROM prefs WHERE key = ?1", -1, &_delete, nullptr);
+        code = sqlite3_step(probe);
+        hasTable = code == SQLITE_ROW;
+        code = code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
     }
+    sqlite3_finalize(probe);
     if (code != SQLITE_OK) {
         why = sqlite3_errmsg(_db);
         return fail(code);
     }
+    if (hasTable) {
+        if (int loaded = LoadRows(why); loaded != SQLITE_OK) {
+            return fail(loaded);
+        }
+    }
     return OpenResult::Ok;
 }
 
-bool PrefStore::LoadRows(std::string& why) {
+int PrefStore::LoadRows(std::string& why) {
     _values.clear();
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr) !=
-        SQLITE_OK) {
+    if (const int code =
+            sqlite3_prepare_v2(_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+        code != SQLITE_OK) {
         why = sqlite3_errmsg(_db);
-        return false;
+        return code;
     }
     int code;
     while ((code = sqlite3_step(select)) == SQLITE_ROW) {
@@ -222,13 +376,14 @@ bool PrefStore::LoadRows(std::string& why) {
             "PrefStore: ignoring key \"{}\" whose stored value does not match its kind \"{}\"", key,
             kindText);
     }
-    sqlite3_finalize(select);
     if (code != SQLITE_DONE) {
         why = sqlite3_errmsg(_db);
         _values.clear();
-        return false;
+        sqlite3_finalize(select);
+        return code;
     }
-    return true;
+    sqlite3_finalize(select);
+    return SQLITE_OK;
 }
 
 void PrefStore::CloseDb() {
@@ -331,12 +486,14 @@ void PrefStore::SetString(const std::string& key, const std::string& value) {
 
 bool PrefStore::Save() {
     if (_db == nullptr) {
-        Log().error("PrefStore: {} could not be opened; preferences were not saved",
-                    _file.string());
-        return false;
+        return false;  // said once, when the store opened
     }
     if (!HasUnsavedChanges()) {
         return true;
+    }
+    if (_readOnly) {
+        Log().error("PrefStore: {} is read-only; changes were not saved", _file.string());
+        return false;
     }
     std::string failedAt;
     auto step = [&](sqlite3_stmt* stmt) {

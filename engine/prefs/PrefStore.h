@@ -3,6 +3,7 @@
 // program touches SQLite for preferences. Main thread only.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,11 +18,19 @@ namespace engine {
 
 class PrefStore {
 public:
+    // Waits this long for another program holding the store's lock, when opening and saving.
+    static constexpr std::chrono::milliseconds kBusyTimeout{2000};
+
     // Opens `file`, creating it and its folder when missing. A file that cannot be read as a
     // store is renamed "<name>.corrupt-<UTC yyyymmdd-hhmmss>" (with its -wal/-shm companions)
-    // and a fresh store takes its place. When even that is impossible the store runs in
-    // memory only: values work for this run, Save() reports false, the file is left alone.
-    explicit PrefStore(std::filesystem::path file);
+    // and a fresh store takes its place. A file this program may not read is not damage: the
+    // store runs in memory on defaults, says so once and leaves the file exactly as it is. A
+    // file (or folder) it may read but not write keeps its values readable; Save() then
+    // reports false. When the file cannot be used at all (or stays locked by another program
+    // past `busyTimeout`) the store runs in memory only: values work for this run, Save()
+    // reports false, the file is left alone.
+    explicit PrefStore(std::filesystem::path file,
+                       std::chrono::milliseconds busyTimeout = kBusyTimeout);
     // Closes without saving: whatever was not saved is dropped, exactly as a crash would.
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
@@ -39,8 +48,9 @@ public:
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
 
-    // Commits every change since the last successful Save() in one transaction. False (and
-    // logged) when nothing could be written; the changes stay pending for the next try.
+    // Commits every change since the last successful Save() in one transaction. False when
+    // nothing could be written (logged, except for a store in memory only, which said so when
+    // it opened); the changes stay pending for the next try.
     bool Save();
     // True while there are changes that Save() has not committed yet.
     bool HasUnsavedChanges() const { return _wipe || !_dirty.empty(); }
@@ -48,6 +58,8 @@ public:
     const std::filesystem::path& File() const { return _file; }
     // False when the store runs in memory only (see the constructor).
     bool IsPersistent() const { return _db != nullptr; }
+    // True when Save() can reach the file: persistent and not read-only.
+    bool IsWritable() const { return _db != nullptr && !_readOnly; }
     // Where a damaged file was moved during opening; empty when nothing was moved.
     const std::filesystem::path& MovedAsideTo() const { return _movedAside; }
 
@@ -62,10 +74,15 @@ public:
 
 private:
     using Value = std::variant<int, float, std::string>;
-    enum class OpenResult { Ok, Damaged, Unavailable };
+    enum class OpenResult { Ok, Damaged, Unavailable, ReadOnly };
 
     OpenResult TryOpen(std::string& why);
-    bool LoadRows(std::string& why);
+    // Opens the file for reading only and loads its rows, without creating anything beside it.
+    OpenResult TryOpenReadOnly(std::string& why);
+    // Integrity check and, when the table is there, its rows; `hasTable` says whether it was.
+    OpenResult CheckAndLoad(std::string& why, bool& hasTable);
+    // SQLITE_OK, or the code that stopped the reading.
+    int LoadRows(std::string& why);
     void CloseDb();
     bool MoveAside();
     void MarkDirty(const std::string& key);
@@ -75,6 +92,8 @@ private:
     sqlite3* _db = nullptr;
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
+    std::chrono::milliseconds _busyTimeout;
+    bool _readOnly = false;  // opened for reading only: Save() reports false
     std::map<std::string, Value, std::less<>> _values;
     std::set<std::string, std::less<>> _dirty;
     bool _wipe = false;  // DeleteAll() since the last save: clear the table first

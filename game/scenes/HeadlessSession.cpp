@@ -148,8 +148,8 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
     SaveSys::ResetInstance();
     engine::PrefStore::CloseDefault();
     engine::AppDirs::SetDataDir(config.DataDir);
-    if (!engine::PrefStore::Default().IsPersistent()) {
-        result.Error = "cannot open the preference store in " + config.DataDir.string();
+    if (!engine::PrefStore::Default().IsWritable()) {
+        result.Error = "cannot write the preference store in " + config.DataDir.string();
         return result;
     }
 

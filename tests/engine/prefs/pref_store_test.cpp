@@ -6,15 +6,20 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
+#include "support/Unprivileged.h"
 
 namespace {
 
@@ -251,6 +256,209 @@ TEST_F(PrefStoreTest, UnusableFolderRunsInMemoryAndSaveReportsFailure) {
     EXPECT_EQ(store.GetInt("Volume"), 3);
     EXPECT_FALSE(store.Save());
     EXPECT_EQ(ReadAll(_dir / "file"), "a file where a folder should be");
+}
+
+// Lines the store logged that name its file.
+int LinesNaming(const engine::LogCapture& capture, const fs::path& file) {
+    int n = 0;
+    for (const auto& line : capture.Lines()) {
+        n += line.Text.find(file.string()) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+std::vector<std::string> FolderListing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Checks gathered where gtest cannot report (a child process): what failed, one per line.
+struct Checks {
+    std::string Failed;
+    void Expect(bool ok, const std::string& what) {
+        if (!ok) {
+            Failed += what + "\n";
+        }
+    }
+};
+
+// A saved store with one value, then the permissions of `mode` on the file and `folderMode` on
+// its folder (which another user must be able to reach).
+void SavedStoreWithPermissions(const fs::path& file, fs::perms mode, fs::perms folderMode) {
+    {
+        engine::PrefStore store(file);
+        store.SetInt("HardLevel", 7);
+        store.SetString("Name", "Tumblewick");
+        ASSERT_TRUE(store.Save());
+    }
+    ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+    if (testing_support::PermissionsNeedAnotherUser()) {
+        fs::permissions(file.parent_path().parent_path(), fs::perms::others_exec,
+                        fs::perm_options::add);
+    }
+    fs::permissions(file, mode);
+    fs::permissions(file.parent_path(), folderMode);
+}
+
+TEST_F(PrefStoreTest, StoreWithoutReadPermissionIsLeftAloneAndRunsOnDefaults) {
+    SavedStoreWithPermissions(_file, fs::perms::none, fs::perms::all);
+    fs::permissions(_file, fs::perms::owner_read);
+    const std::string original = ReadAll(_file);
+    fs::permissions(_file, fs::perms::none);
+    const auto before = FolderListing(_dir);
+
+    const auto failed = testing_support::RunWherePermissionsApply([&] {
+        Checks c;
+        engine::LogCapture capture;
+        {
+            engine::PrefStore store(_file);
+            c.Expect(!store.IsPersistent(), "store claims to be persistent");
+            c.Expect(store.MovedAsideTo().empty(), "store was moved aside");
+            c.Expect(store.GetInt("HardLevel", 1) == 1, "a value came from an unreadable file");
+            c.Expect(capture.Contains("no permission to read " + _file.string()),
+                     "no line says the file may not be read");
+            store.SetInt("HardLevel", 2);
+            c.Expect(store.GetInt("HardLevel") == 2, "values in memory do not work");
+            c.Expect(!store.Save(), "first save reported success");
+            c.Expect(!store.Save(), "second save reported success");
+        }
+        c.Expect(LinesNaming(capture, _file) == 1, "the store did not say so exactly once");
+        return c.Failed;
+    });
+    if (!failed) {
+        GTEST_SKIP() << "cannot drop root privileges here";
+    }
+    EXPECT_EQ(*failed, "");
+    EXPECT_EQ(FolderListing(_dir), before);
+    fs::permissions(_file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(ReadAll(_file) == original) << "the unreadable store was written";
+}
+
+TEST_F(PrefStoreTest, ReadOnlyStoreKeepsItsValuesAndSaveReportsFalse) {
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms readOnlyFolder =
+        readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    struct Case {
+        const char* Name;
+        fs::perms File;
+        fs::perms Folder;
+    };
+    const Case cases[] = {
+        {"read-only file", readOnly, fs::perms::all},
+        {"read-only folder",
+         readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+         readOnlyFolder},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        fs::permissions(_dir, fs::perms::all);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        SavedStoreWithPermissions(_file, k.File, k.Folder);
+        const std::string original = ReadAll(_file);
+        const auto before = FolderListing(_dir);
+
+        const auto failed = testing_support::RunWherePermissionsApply([&] {
+            Checks c;
+            engine::LogCapture capture;
+            engine::PrefStore store(_file);
+            c.Expect(store.IsPersistent(), "the read-only store's values were dropped");
+            c.Expect(!store.IsWritable(), "the read-only store claims to be writable");
+            c.Expect(store.MovedAsideTo().empty(), "store was moved aside");
+            c.Expect(store.GetInt("HardLevel") == 7, "the player's hard level was reset");
+            c.Expect(store.GetString("Name") == "Tumblewick", "the player's name was reset");
+            store.SetInt("HardLevel", 8);
+            c.Expect(!store.Save(), "save reported success");
+            c.Expect(capture.Contains(_file.string() + " is read-only; changes were not saved"),
+                     "no line says the save failed");
+            c.Expect(store.HasUnsavedChanges(), "the change was dropped");
+            c.Expect(store.GetInt("HardLevel") == 8, "the change is not in memory");
+            return c.Failed;
+        });
+        if (!failed) {
+            GTEST_SKIP() << "cannot drop root privileges here";
+        }
+        EXPECT_EQ(*failed, "");
+        // Nothing appears beside it either: no journal files that would belong to another user.
+        EXPECT_EQ(FolderListing(_dir), before);
+        EXPECT_TRUE(ReadAll(_file) == original) << "the read-only store was written";
+    }
+    fs::permissions(_dir, fs::perms::all);
+}
+
+// Another connection holding the store's write lock, as a second copy of the program would.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file, const char* lockSql = "BEGIN IMMEDIATE") {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(_db, lockSql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(_db);
+    }
+    ~LockHolder() {
+        Release();
+        sqlite3_close(_db);
+    }
+    void Release() {
+        if (sqlite3_get_autocommit(_db) == 0) {
+            sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(PrefStoreTest, BusyStoreWaitsForTheLockWithATimeOut) {
+    {
+        auto store = Open();
+        store->SetInt("A", 1);
+        ASSERT_TRUE(store->Save());
+    }
+    // A lock let go while the save waits: the save goes through.
+    {
+        engine::PrefStore store(_file, std::chrono::seconds(30));
+        store.SetInt("A", 2);
+        LockHolder other(_file);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            other.Release();
+        });
+        EXPECT_TRUE(store.Save());
+        release.join();
+    }
+    EXPECT_EQ(Open()->GetInt("A"), 2);
+
+    // A lock held past the time-out: the save gives up, says so and keeps the change.
+    {
+        engine::LogCapture capture;
+        engine::PrefStore store(_file, std::chrono::milliseconds(100));
+        store.SetInt("A", 3);
+        {
+            LockHolder other(_file);
+            EXPECT_FALSE(store.Save());
+            EXPECT_TRUE(capture.Contains("changes are kept for the next save"));
+            EXPECT_TRUE(store.HasUnsavedChanges());
+        }
+        EXPECT_TRUE(store.Save());
+    }
+    EXPECT_EQ(Open()->GetInt("A"), 3);
+
+    // Locked against readers too while opening: memory only after the time-out, nothing moved
+    // aside, the file kept as it is.
+    {
+        LockHolder other(_file, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE");
+        engine::LogCapture capture;
+        engine::PrefStore store(_file, std::chrono::milliseconds(100));
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_TRUE(store.MovedAsideTo().empty());
+        EXPECT_TRUE(capture.Contains("preferences live in memory only"));
+    }
+    EXPECT_EQ(Open()->GetInt("A"), 3);
 }
 
 TEST(PrefStoreDefault, LivesInTheDataDirAndTheQuitHookSavesIt) {
