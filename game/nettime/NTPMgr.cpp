@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -70,7 +71,7 @@ NTPMgr::NTPMgr(NetTimeSettings settings, NetTimeClock clock,
     _curTimeInfo = {};
     _synchronizer =
         std::make_unique<NTPSynchronizer>(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
-    _syncWaitedTime = 0;
+    _syncWaitedMs = 0;
 }
 
 NTPMgr::~NTPMgr() {
@@ -101,11 +102,23 @@ NTPSynchronizer::Options NTPMgr::SynchronizerOptions() const {
 }
 
 void NTPMgr::SetSettings(NetTimeSettings settings) {
+    // Another server has not asked us to slow down.
+    if (settings.NtpHost != _settings.NtpHost || settings.NtpPort != _settings.NtpPort) {
+        _syncIntervalSec = C_NTPSyncInterval;
+    }
     _settings = std::move(settings);
     // The heartbeat's client keeps no state worth saving; a new one asks the new server.
     _synchronizer->UnInit();
     _synchronizer =
         std::make_unique<NTPSynchronizer>(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
+}
+
+void NTPMgr::SetClock(NetTimeClock clock) {
+    _clock = std::move(clock);
+    _synchronizer->UnInit();
+    _synchronizer =
+        std::make_unique<NTPSynchronizer>(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
+    _lastUpdateRealMs = _clock.RealtimeMs();
 }
 
 void NTPMgr::SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTimeStamp) {
@@ -114,15 +127,54 @@ void NTPMgr::SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTi
     _curTimeInfo.SvrTimeStamp = svrTimeStamp;
 }
 
-void NTPMgr::Update(float unscaledDeltaTime) {
+std::string NTPMgr::ServerName() const {
+    return _settings.NtpHost + ":" + std::to_string(_settings.NtpPort);
+}
+
+bool NTPMgr::IsServerRefused() const {
+    return _refusedServers.contains(ServerName());
+}
+
+void NTPMgr::HandleKissOfDeath(const std::string& code) {
+    if (code == "RATE") {
+        _syncIntervalSec = std::min(_syncIntervalSec * 2, C_NTPMaxSyncInterval);
+        engine::Log().warn("NTPMgr: {} asks this client to slow down (RATE); asking every {} s",
+                           ServerName(), _syncIntervalSec);
+    } else if (code == "DENY" || code == "RSTR") {
+        if (_refusedServers.insert(ServerName()).second) {
+            engine::Log().error(
+                "NTPMgr: {} refuses this client ({}); it is not asked again until the next start",
+                ServerName(), code);
+        }
+    }
+    // Other codes only explain a failure; the next query goes out as usual.
+}
+
+void NTPMgr::StartHearbeat() {
+    if (!_isWork) {
+        _isWork = true;
+        _lastUpdateRealMs = _clock.RealtimeMs();
+    }
+}
+
+void NTPMgr::Update() {
+    const int64_t now = _clock.RealtimeMs();
+    const int64_t elapsed =
+        _lastUpdateRealMs < 0 ? 0 : std::max<int64_t>(0, now - _lastUpdateRealMs);
+    _lastUpdateRealMs = now;
     if (!_isWork || !_synchronizer) {
         return;
     }
     switch (_synchronizer->CurState()) {
         case NTPSynchronizerState::None:
-            _syncWaitedTime += unscaledDeltaTime;
-            if (_syncWaitedTime > static_cast<float>(C_NTPSyncInterval)) {
-                _syncWaitedTime = 0;
+            _syncWaitedMs += elapsed;
+            if (_syncWaitedMs > int64_t{_syncIntervalSec} * 1000) {
+                _syncWaitedMs = 0;
+                if (IsServerRefused()) {
+                    // Nothing is asked; the listeners still get their beat, as a failure.
+                    _heartbeatEvent.Raise(0);
+                    return;
+                }
                 _synchronizer->DoWorkWithThread(nullptr);
             }
             return;
@@ -132,6 +184,9 @@ void NTPMgr::Update(float unscaledDeltaTime) {
             break;
     }
     const NTPSynchronizerState outcome = _synchronizer->TakeFinalState();
+    if (const std::string& kiss = _synchronizer->LastKissCode(); !kiss.empty()) {
+        HandleKissOfDeath(kiss);
+    }
     if (outcome == NTPSynchronizerState::Succeed) {
         // Anchored at the moment the reply arrived, not when this frame got round to it; an
         // answer older than the current anchor (a direct synchronisation since) is not used.
@@ -145,24 +200,32 @@ void NTPMgr::Update(float unscaledDeltaTime) {
                outcome == NTPSynchronizerState::NetNotReachable) {
         engine::Log().error("=============>同步网络时间Failed<===============");
         _heartbeatEvent.Raise(0);
-        _syncWaitedTime = 0;
+        _syncWaitedMs = 0;
     }
 }
 
 void NTPMgr::DoSyncSessionDirect(const std::function<void(bool)>& callback) {
-    NTPSynchronizer direct(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
     bool result = false;
-    direct.DoWork([&](bool isOk, DateTime svrDT) {
-        if (isOk) {
-            SetAnchor(direct.RspReceivedMs(), svrDT, NTPUtil::CaculateTimeStampSec(svrDT));
-            _lastDirectSource = "sntp";
-            result = true;
-            return;
+    // A server that refused this client is not asked again this run.
+    if (!IsServerRefused()) {
+        NTPSynchronizer direct(SynchronizerOptions(), _clock.RealtimeMs, _reachable);
+        direct.DoWork([&](bool isOk, DateTime svrDT) {
+            if (isOk) {
+                SetAnchor(direct.RspReceivedMs(), svrDT, NTPUtil::CaculateTimeStampSec(svrDT));
+                result = true;
+            }
+        });
+        if (!direct.LastKissCode().empty()) {
+            HandleKissOfDeath(direct.LastKissCode());
         }
+    }
+    if (result) {
+        _lastDirectSource = "sntp";
+    } else {
         engine::Log().error("NTP DoFirstSyncSession Error");
         result = TryHttpFallback();
         _lastDirectSource = result ? "https" : "none";
-    });
+    }
     if (callback) {
         callback(result);
     }

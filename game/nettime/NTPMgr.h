@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ struct HttpTimeTrust {
 class NTPMgr {
 public:
     static constexpr int C_NTPSyncInterval = 20;
+    // Longest wait between background queries that kiss-o'-death RATE replies can stretch the
+    // interval to, in seconds: NTP's own default longest poll interval.
+    static constexpr int C_NTPMaxSyncInterval = 1024;
     static constexpr const char* DefaultUserAgent =
         "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.2; SV1; .NET CLR 1.1.4322; .NET CLR "
         "2.0.50727)";
@@ -55,9 +59,13 @@ public:
     static void DestroyInstance();
 
     void SetSettings(NetTimeSettings settings);
+    // Replaces where real time and the device clock are read (tests); the heartbeat's wait
+    // goes on from the new clock's present.
+    void SetClock(NetTimeClock clock);
     const NetTimeSettings& Settings() const { return _settings; }
 
-    void StartHearbeat() { _isWork = true; }
+    // The wait before the first query counts from here, in real time.
+    void StartHearbeat();
     void StopHearbeat() { _isWork = false; }
     bool IsHeartbeatOn() const { return _isWork; }
     // Listeners are called on the main thread, with the trusted seconds or 0 after a failure.
@@ -76,10 +84,19 @@ public:
     }
     void RemoveHearbeatCallBack(const void* token) { _heartbeatEvent.Remove(token); }
     // Restarts the wait before the next background query (it starts no query itself).
-    void SyncImmediately() { _syncWaitedTime = 0; }
+    void SyncImmediately() { _syncWaitedMs = 0; }
 
-    // Per-frame heartbeat step with the frame's unscaled duration. Main thread.
-    void Update(float unscaledDeltaTime);
+    // Per-frame heartbeat step. The wait between queries is counted on the real (steady)
+    // clock, never on engine time, which is virtual and runs far ahead in headless battles:
+    // a public server's limits are in real seconds. Main thread.
+    void Update();
+    // Seconds between background queries now: C_NTPSyncInterval, doubled by each RATE kiss up
+    // to C_NTPMaxSyncInterval.
+    int SyncIntervalSec() const { return _syncIntervalSec; }
+    // True once the configured server answered DENY or RSTR: it is not asked again this run.
+    bool IsServerRefused() const;
+    // The heartbeat client's state: Working while its query runs.
+    NTPSynchronizerState HeartbeatState() const { return _synchronizer->CurState(); }
 
     // Blocking synchronisation: SNTP, then the HTTPS endpoint. `callback(isOk)` runs before
     // this returns.
@@ -112,13 +129,19 @@ private:
     NTPSynchronizer::Options SynchronizerOptions() const;
     void SetAnchor(int64_t atRealtimeMs, DateTime svrDateTime, int64_t svrTimeStamp);
     bool TryHttpFallback();
+    std::string ServerName() const;
+    // A kiss-o'-death from the configured server: slow down (RATE) or stop asking it.
+    void HandleKissOfDeath(const std::string& code);
 
     NetTimeSettings _settings;
     NetTimeClock _clock;
     NTPSynchronizer::ReachabilityProbe _reachable;
     std::unique_ptr<NTPSynchronizer> _synchronizer;
     NTPTimeInfo _curTimeInfo;
-    float _syncWaitedTime = 0;
+    int64_t _syncWaitedMs = 0;       // real time waited since the last query ended
+    int64_t _lastUpdateRealMs = -1;  // real time of the last heartbeat step
+    int _syncIntervalSec = C_NTPSyncInterval;
+    std::set<std::string> _refusedServers;  // "host:port" that sent DENY or RSTR
     bool _isWork = false;
     engine::Event<int64_t> _heartbeatEvent;
     std::string _lastDirectSource = "none";

@@ -3,14 +3,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/time/Time.h"
 #include "game/nettime/NTPMgr.h"
 
 namespace game {
 
 void NTPMgrComponent::Update() {
     if (NTPMgr::HasInstance()) {
-        NTPMgr::Instance().Update(engine::Time::UnscaledDeltaTime());
+        NTPMgr::Instance().Update();
     }
 }
 

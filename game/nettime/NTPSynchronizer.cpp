@@ -101,6 +101,7 @@ NTPSynchronizer::Outcome NTPSynchronizer::Query() {
     }
     const auto parsed = SntpPacket::ParseReply(
         std::span<const uint8_t>(reply.data(), std::min(got.Size, reply.size())), nonce);
+    outcome.KissCode = got.Size > reply.size() ? std::string() : parsed.KissCode;
     if (got.Size > reply.size() || !parsed.Ok) {
         outcome.Error = "NTPSynchronizer Bad Reply: " +
                         (got.Size > reply.size()
@@ -133,12 +134,14 @@ void NTPSynchronizer::DoWorkWithThread(EndHandler endCallback) {
         return;
     }
     _endHandler = std::move(endCallback);
+    _lastKissCode.clear();
     _cancel.Reset();
     _workThread = std::thread([this] { WorkSession(); });
 }
 
 void NTPSynchronizer::WorkSession() {
     Outcome outcome = Query();  // the socket is closed when Query returns
+    _lastKissCode = outcome.KissCode;
     if (outcome.Ok) {
         _rspUTCDT = outcome.Time;
         _rspReceivedMs = outcome.ReceivedMs;
@@ -155,6 +158,7 @@ void NTPSynchronizer::WorkSession() {
 
 void NTPSynchronizer::DoWork(const WorkCallback& endCallback) {
     Outcome outcome = Query();
+    _lastKissCode = outcome.KissCode;
     if (outcome.Ok) {
         _rspUTCDT = outcome.Time;
         _rspReceivedMs = outcome.ReceivedMs;

@@ -45,6 +45,9 @@ public:
     DateTime RspUTCDT() const { return _rspUTCDT; }
     // Monotonic time at which the successful reply arrived.
     int64_t RspReceivedMs() const { return _rspReceivedMs; }
+    // The kiss-o'-death code of the last query's reply ("RATE", "DENY", ...), empty when it was
+    // none. Read like RspUTCDT: after DoWork returned, or once CurState() shows a final state.
+    const std::string& LastKissCode() const { return _lastKissCode; }
 
     void DoWorkWithThread(EndHandler endCallback);
     void DoWork(const WorkCallback& endCallback);
@@ -59,6 +62,7 @@ private:
         DateTime Time{};
         int64_t ReceivedMs = 0;
         std::string Error;
+        std::string KissCode;
     };
 
     // One exchange; owns its socket from open to close.
@@ -72,6 +76,7 @@ private:
     std::atomic<NTPSynchronizerState> _curState{NTPSynchronizerState::None};
     DateTime _rspUTCDT{};
     int64_t _rspReceivedMs = 0;
+    std::string _lastKissCode;
     std::array<uint8_t, 48> _ntpData{};
     EndHandler _endHandler;
     std::thread _workThread;

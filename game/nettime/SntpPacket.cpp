@@ -63,12 +63,19 @@ SntpPacket::Reply SntpPacket::ParseReply(std::span<const uint8_t> data, uint64_t
     if (version != 3 && version != 4) {
         return Refuse("reply version " + std::to_string(version));
     }
+    // A kiss-o'-death carries leap indicator 3 as well, so stratum 0 is read first: the server
+    // tells us to slow down (RATE) or go away (DENY, RSTR). Only a kiss that answers our own
+    // request counts, or anyone on the path could silence the clock with a forged one.
+    if (stratum == 0) {
+        if (ReadBe64(data, 24) != sentTransmit) {
+            return Refuse("kiss-o'-death whose originate timestamp does not match our request");
+        }
+        Reply kiss = Refuse("kiss-o'-death " + KissCode(data));
+        kiss.KissCode = KissCode(data);
+        return kiss;
+    }
     if (leap == 3) {
         return Refuse("server clock not synchronised (leap indicator 3)");
-    }
-    if (stratum == 0) {
-        // A kiss-o'-death: the server tells us to go away (RATE, DENY, RSTR) or is unusable.
-        return Refuse("kiss-o'-death " + KissCode(data));
     }
     if (stratum > 15) {
         return Refuse("stratum " + std::to_string(stratum));

@@ -23,6 +23,9 @@ public:
         bool Ok = false;
         int64_t UnixMs = 0;  // server transmit time, milliseconds since 1970
         std::string Error;   // why the reply was refused
+        // For a kiss-o'-death (stratum 0) answering our request: its four-letter code, such as
+        // "RATE" (ask less often), "DENY" or "RSTR" (stop asking this server).
+        std::string KissCode;
     };
 
     // Checks a reply against the request that carried `sentTransmit` and reads its time.

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/nettime/NTPMgr.h"
 #include "support/NetPeers.h"
+#include "support/WaitFor.h"
 
 namespace game {
 namespace {
@@ -25,7 +28,11 @@ TEST(NTPMgrComponent, InstanceLivesOnAKeptObjectThatDrivesTheHeartbeat) {
     EXPECT_EQ(engine::Find("NTPMgr"), object);  // touching it again makes no second object
 
     // Heartbeat through the engine's own frames: one beat (success or "no network", as the
-    // machine allows) after 20 s of unscaled time.
+    // machine allows) after 20 s of real time, however much engine time passes before.
+    std::atomic<int64_t> realMs{0};
+    NetTimeClock clock = NetTimeClock::System();
+    clock.RealtimeMs = [&] { return realMs.load(); };
+    mgr.SetClock(clock);
     testpeers::ScriptedSntpPeer peer(
         [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; });
     NetTimeSettings settings;
@@ -39,12 +46,14 @@ TEST(NTPMgrComponent, InstanceLivesOnAKeptObjectThatDrivesTheHeartbeat) {
         ++beats;
     });
     mgr.StartHearbeat();
-    engine.RunSeconds(19.5);
+    engine.RunSeconds(120.0);  // engine time only: a headless minute or two in no real time
     EXPECT_EQ(beats, 0);
-    for (int i = 0; i < 2000 && beats == 0; ++i) {
+    EXPECT_EQ(peer.Requests(), 0);
+    realMs = 20500;
+    EXPECT_TRUE(testing_support::WaitFor([&] {
         engine.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return beats > 0;
+    }));
     EXPECT_EQ(beats, 1);
 
     engine.Destroy(object);

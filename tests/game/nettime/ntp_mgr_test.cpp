@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "game/nettime/SntpPacket.h"
 #include "support/NetPeers.h"
+#include "support/WaitFor.h"
 
 namespace game {
 namespace {
@@ -280,15 +283,45 @@ TEST_F(NTPMgrHttps, ChronyServesTheDirectSync) {
     EXPECT_LT(std::abs(mgr.GetCurNTPDateTime().time_since_epoch().count() - device), 1000);
 }
 
-// Runs frames of `dt` seconds (advancing the fake real-time counter alike) until `done`.
+// Runs `frames` heartbeat steps, `dt` seconds of real time apart.
+void RunFrames(Fixture& f, float dt, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        f.RealMs += static_cast<int64_t>(dt * 1000);
+        f.Mgr->Update();
+    }
+}
+
+// Steps without letting real time pass (a frame handles what the worker published) until
+// `done`; false if it never came.
 template <typename Done>
-void RunFrames(Fixture& f, float dt, int maxFrames, Done done) {
-    for (int i = 0; i < maxFrames && !done(); ++i) {
-        f.Mgr->Update(dt);
-        if (dt == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool StepUntil(Fixture& f, Done done) {
+    return testing_support::WaitFor([&] {
+        f.Mgr->Update();
+        return done();
+    });
+}
+
+// Whole seconds of real time the heartbeat waits (one-second frames) before its next query
+// starts; -1 if none starts within `limit` seconds.
+int SecondsUntilQuery(Fixture& f, int limit) {
+    for (int s = 1; s <= limit; ++s) {
+        RunFrames(f, 1.0f, 1);
+        if (f.Mgr->HeartbeatState() == NTPSynchronizerState::Working) {
+            return s;
         }
     }
+    return -1;
+}
+
+// Answers every request with a kiss-o'-death carrying `code`, as servers send them.
+testpeers::ScriptedSntpPeer::Responder Kiss(const char* code) {
+    return [code](const Bytes& req) {
+        Bytes r = FixedTime(1800000000)(req);
+        r[0] = 0xE4;  // leap 3, version 4, mode 4
+        r[1] = 0;
+        std::copy_n(code, 4, r.begin() + 12);
+        return r;
+    };
 }
 
 TEST(NTPMgrHeartbeat, ReportsSuccessAndFailureOnTheMainThreadEveryInterval) {
@@ -303,27 +336,25 @@ TEST(NTPMgrHeartbeat, ReportsSuccessAndFailureOnTheMainThreadEveryInterval) {
     });
 
     // Off: no queries whatever the time.
-    RunFrames(f, 10.0f, 10, [] { return false; });
-    EXPECT_EQ(good.Requests(), 0);
+    RunFrames(f, 10.0f, 10);
+    EXPECT_EQ(f.Mgr->HeartbeatState(), NTPSynchronizerState::None);
 
     f.Mgr->StartHearbeat();
-    RunFrames(f, 1.0f, 20, [] { return false; });  // exactly 20 s waited: not yet
-    EXPECT_EQ(good.Requests(), 0);
-    f.Mgr->Update(1.0f);
-    RunFrames(f, 0.0f, 1000, [&] { return !beats.empty(); });
+    EXPECT_EQ(SecondsUntilQuery(f, 100), 21);  // exactly 20 s waited is not yet enough
+    ASSERT_TRUE(StepUntil(f, [&] { return !beats.empty(); }));
     ASSERT_EQ(beats.size(), 1u);
     EXPECT_EQ(beats[0], 1800000000);
+    EXPECT_EQ(good.Requests(), 1);
     EXPECT_EQ(f.Mgr->CurTimeInfo().SvrTimeStamp, 1800000000);
     EXPECT_TRUE(onMainThread);
 
     // The network goes: each failure is reported once, as 0, with the fixed log line.
     testpeers::ScriptedSntpPeer broken(Silence);
-    auto settings = SntpAt(broken.Port());
-    f.Mgr->SetSettings(settings);
+    f.Mgr->SetSettings(SntpAt(broken.Port()));
     engine::LogCapture log;
-    for (int round = 0; round < 2; ++round) {
-        RunFrames(f, 1.0f, 21, [] { return false; });
-        RunFrames(f, 0.0f, 1000, [&] { return beats.size() == 2u + round; });
+    for (size_t round = 0; round < 2; ++round) {
+        EXPECT_EQ(SecondsUntilQuery(f, 100), 21);
+        ASSERT_TRUE(StepUntil(f, [&] { return beats.size() == 2 + round; }));
     }
     ASSERT_EQ(beats.size(), 3u);
     EXPECT_EQ(beats[1], 0);
@@ -334,17 +365,89 @@ TEST(NTPMgrHeartbeat, ReportsSuccessAndFailureOnTheMainThreadEveryInterval) {
     EXPECT_TRUE(onMainThread);
 }
 
+TEST(NTPMgrHeartbeat, CountsRealTimeNotFrames) {
+    testpeers::ScriptedSntpPeer good(FixedTime(1800000000));
+    Fixture f(SntpAt(good.Port()));
+    f.Mgr->StartHearbeat();
+    // A headless battle steps thousands of frames in a few real seconds: no query for that.
+    for (int i = 0; i < 5000; ++i) {
+        f.Mgr->Update();
+    }
+    f.RealMs += 19000;
+    f.Mgr->Update();
+    EXPECT_EQ(f.Mgr->HeartbeatState(), NTPSynchronizerState::None);
+    // Real time the main thread spent elsewhere counts, however few frames saw it.
+    f.RealMs += 1500;
+    f.Mgr->Update();
+    EXPECT_EQ(f.Mgr->HeartbeatState(), NTPSynchronizerState::Working);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return good.Requests() == 1; }));
+}
+
 TEST(NTPMgrHeartbeat, SyncImmediatelyRestartsTheWait) {
     testpeers::ScriptedSntpPeer good(FixedTime(1800000000));
     Fixture f(SntpAt(good.Port()));
     f.Mgr->StartHearbeat();
-    RunFrames(f, 1.0f, 19, [] { return false; });
+    RunFrames(f, 1.0f, 19);
     f.Mgr->SyncImmediately();
-    RunFrames(f, 1.0f, 20, [] { return false; });
-    EXPECT_EQ(good.Requests(), 0);
-    f.Mgr->Update(1.0f);
-    RunFrames(f, 0.0f, 1000, [&] { return good.Requests() == 1; });
-    EXPECT_EQ(good.Requests(), 1);
+    EXPECT_EQ(SecondsUntilQuery(f, 100), 21);
+    ASSERT_TRUE(testing_support::WaitFor([&] { return good.Requests() == 1; }));
+}
+
+TEST(NTPMgrHeartbeat, RateKissDoublesTheIntervalUpToTheCap) {
+    testpeers::ScriptedSntpPeer slowDown(Kiss("RATE"));
+    Fixture f(SntpAt(slowDown.Port()));
+    std::vector<int64_t> beats;
+    f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
+    f.Mgr->StartHearbeat();
+    engine::LogCapture log;
+    const int waits[] = {20, 40, 80, 160, 320, 640, 1024, 1024};
+    for (size_t k = 0; k < std::size(waits); ++k) {
+        SCOPED_TRACE("query " + std::to_string(k + 1));
+        EXPECT_EQ(SecondsUntilQuery(f, 2000), waits[k] + 1);
+        ASSERT_TRUE(StepUntil(f, [&] { return beats.size() == k + 1; }));
+        EXPECT_EQ(beats.back(), 0);  // a kiss is a failure to the listeners
+        EXPECT_EQ(f.Mgr->SyncIntervalSec(), std::min(waits[k] * 2, 1024));
+    }
+    EXPECT_EQ(slowDown.Requests(), static_cast<int>(std::size(waits)));
+    EXPECT_FALSE(f.Mgr->IsServerRefused());
+    EXPECT_TRUE(log.Contains("asks this client to slow down (RATE); asking every 1024 s"));
+
+    // A direct synchronisation that draws a RATE backs the heartbeat off as well.
+    Fixture direct(SntpAt(slowDown.Port()));
+    EXPECT_FALSE(SyncDirect(*direct.Mgr));
+    EXPECT_EQ(direct.Mgr->SyncIntervalSec(), 40);
+}
+
+TEST(NTPMgrHeartbeat, DenyOrRestrictKissStopsAskingThatServerUntilTheNextStart) {
+    for (const char* code : {"DENY", "RSTR"}) {
+        SCOPED_TRACE(code);
+        testpeers::ScriptedSntpPeer refusing(Kiss(code));
+        {
+            Fixture f(SntpAt(refusing.Port()));
+            std::vector<int64_t> beats;
+            f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
+            engine::LogCapture log;
+            f.Mgr->StartHearbeat();
+            EXPECT_EQ(SecondsUntilQuery(f, 100), 21);
+            ASSERT_TRUE(StepUntil(f, [&] { return beats.size() == 1; }));
+            EXPECT_TRUE(f.Mgr->IsServerRefused());
+            // The heartbeat keeps beating, as failures, and asks nothing.
+            RunFrames(f, 1.0f, 3 * 21);
+            EXPECT_EQ(beats, std::vector<int64_t>(4, 0));
+            EXPECT_EQ(f.Mgr->HeartbeatState(), NTPSynchronizerState::None);
+            // A direct synchronisation goes straight to its fallback (none is configured).
+            EXPECT_FALSE(SyncDirect(*f.Mgr));
+            EXPECT_EQ(refusing.Requests(), 1);
+            EXPECT_EQ(log.Count(std::string("NTPMgr: 127.0.0.1:") +
+                                std::to_string(refusing.Port()) + " refuses this client (" + code +
+                                "); it is not asked again until the next start"),
+                      1);
+        }
+        // The next start asks again.
+        Fixture next(SntpAt(refusing.Port()));
+        EXPECT_FALSE(SyncDirect(*next.Mgr));
+        EXPECT_EQ(refusing.Requests(), 2);
+    }
 }
 
 TEST(NTPMgrHeartbeat, AnswerIsAnchoredWhenItArrivedNotWhenItWasHandled) {
@@ -353,16 +456,14 @@ TEST(NTPMgrHeartbeat, AnswerIsAnchoredWhenItArrivedNotWhenItWasHandled) {
     std::vector<int64_t> beats;
     f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
     f.Mgr->StartHearbeat();
-    f.RealMs = 30000;
-    f.Mgr->Update(21.0f);  // starts the query; the reply arrives at real time 30 s
-    for (int i = 0; i < 1000 && peer.Requests() == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    f.RealMs = 90000;  // the main thread stalled for a minute before handling it
-    RunFrames(f, 0.0f, 1000, [&] { return !beats.empty(); });
+    f.RealMs = 31000;
+    f.Mgr->Update();  // starts the query; the reply arrives at real time 31 s
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return f.Mgr->HeartbeatState() != NTPSynchronizerState::Working; }));
+    f.RealMs = 91000;  // the main thread stalled for a minute before handling it
+    f.Mgr->Update();
     ASSERT_EQ(beats.size(), 1u);
-    EXPECT_EQ(f.Mgr->CurTimeInfo().StartupOffsetMs, 30000);
+    EXPECT_EQ(f.Mgr->CurTimeInfo().StartupOffsetMs, 31000);
     EXPECT_EQ(f.Mgr->GetCurNTPTimeStampSec(), 1800000060);
     EXPECT_EQ(beats[0], 1800000060);
 }
@@ -377,18 +478,16 @@ TEST(NTPMgrHeartbeat, OlderAnswerDoesNotReplaceANewerDirectSync) {
     std::vector<int64_t> beats;
     f.Mgr->AddHearbeatCallBack(&beats, [&](int64_t sec) { beats.push_back(sec); });
     f.Mgr->StartHearbeat();
-    f.Mgr->Update(21.0f);  // heartbeat answer arrives at real time 10 s
-    for (int i = 0; i < 1000 && f.Mgr->CurTimeInfo().SvrTimeStamp == 0 && answered->load() == 0;
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    f.RealMs = 20000;
-    ASSERT_TRUE(SyncDirect(*f.Mgr));  // newer, anchored at 20 s
-    RunFrames(f, 0.0f, 1000, [&] { return !beats.empty(); });
+    f.RealMs += 21000;
+    f.Mgr->Update();  // the heartbeat's answer arrives at real time 31 s
+    ASSERT_TRUE(testing_support::WaitFor(
+        [&] { return f.Mgr->HeartbeatState() != NTPSynchronizerState::Working; }));
+    f.RealMs = 40000;
+    ASSERT_TRUE(SyncDirect(*f.Mgr));  // newer, anchored at 40 s
+    f.Mgr->Update();
     ASSERT_EQ(beats.size(), 1u);
     EXPECT_EQ(f.Mgr->CurTimeInfo().SvrTimeStamp, 1900000000);
-    EXPECT_EQ(f.Mgr->CurTimeInfo().StartupOffsetMs, 20000);
+    EXPECT_EQ(f.Mgr->CurTimeInfo().StartupOffsetMs, 40000);
     EXPECT_EQ(beats[0], 1900000000);
 }
 
@@ -400,8 +499,10 @@ TEST(NTPMgrHeartbeat, ManagerGoesAwayWhileItsWorkerWaits) {
     {
         Fixture f(settings);
         f.Mgr->StartHearbeat();
-        f.Mgr->Update(21.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        f.RealMs += 21000;
+        f.Mgr->Update();
+        // The worker is waiting for the answer once the peer has the request.
+        ASSERT_TRUE(testing_support::WaitFor([&] { return mute.Requests() == 1; }));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }

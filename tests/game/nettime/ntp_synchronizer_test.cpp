@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "game/nettime/SntpPacket.h"
 #include "support/NetPeers.h"
+#include "support/WaitFor.h"
 
 namespace game {
 namespace {
@@ -21,7 +22,8 @@ int64_t SystemMs() {
         .count();
 }
 
-// A well-formed answer to `request` carrying the current time; cases then spoil one field.
+// A well-formed answer to `request` carrying the current time to the millisecond; cases then
+// spoil one field.
 Bytes GoodReply(const Bytes& request) {
     Bytes r(48, 0);
     r[0] = 0x24;  // leap 0, version 4, mode 4
@@ -29,9 +31,14 @@ Bytes GoodReply(const Bytes& request) {
     if (request.size() >= 48) {
         std::copy(request.begin() + 40, request.begin() + 48, r.begin() + 24);
     }
-    const uint64_t ntp = static_cast<uint64_t>(SystemMs() / 1000 + SntpPacket::UnixEpochNtpSeconds);
+    const int64_t now = SystemMs();
+    const auto seconds = static_cast<uint32_t>(now / 1000 + SntpPacket::UnixEpochNtpSeconds);
+    // The fraction of the next millisecond up, so that reading it back (rounding down) gives
+    // exactly `now`.
+    const auto fraction = static_cast<uint32_t>((((now % 1000) << 32) + 999) / 1000);
     for (int i = 0; i < 4; ++i) {
-        r[40 + i] = static_cast<uint8_t>(ntp >> (24 - 8 * i));
+        r[40 + i] = static_cast<uint8_t>(seconds >> (24 - 8 * i));
+        r[44 + i] = static_cast<uint8_t>(fraction >> (24 - 8 * i));
     }
     return r;
 }
@@ -103,6 +110,12 @@ TEST(NTPSynchronizer, HostileRepliesAreRefused) {
         EXPECT_EQ(out.Time, DateTime{}) << c.Name;
         EXPECT_EQ(log.Count("NTPSynchronizer Exception!"), 1) << c.Name;
         EXPECT_EQ(peer.Requests(), 1) << c.Name;
+        // Kisses are told apart for the caller, who must slow down or stop asking; a stratum 0
+        // reply without a printable code still is one.
+        const std::string name = c.Name;
+        const std::string kiss =
+            name.starts_with("kiss ") ? name.substr(5) : (name == "stratum 0" ? "????" : "");
+        EXPECT_EQ(sync.LastKissCode(), kiss) << c.Name;
     }
 }
 
@@ -134,16 +147,18 @@ TEST(NTPSynchronizer, ChronyAnswerIsAcceptedAndCloseToTheSystemClock) {
     NTPSynchronizer sync(At(chrony.Port(), 3000));
     const int64_t before = SystemMs();
     const auto out = QueryDirect(sync);
+    const int64_t after = SystemMs();
     ASSERT_TRUE(out.Ok);
+    // chronyd serves this machine's own clock: its answer was read between the two readings
+    // (give or take its own rounding), however long a loaded machine took to pass it on.
     const int64_t got = out.Time.time_since_epoch().count();
-    EXPECT_LT(std::abs(got - before), 1000) << got << " vs " << before;
+    EXPECT_GE(got, before - 50);
+    EXPECT_LE(got, after + 50);
 }
 
-// Drives the worker until it publishes a final state.
+// Waits until the worker publishes a final state, and takes it.
 NTPSynchronizerState WaitForFinal(NTPSynchronizer& sync) {
-    for (int i = 0; i < 1000 && sync.CurState() == NTPSynchronizerState::Working; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testing_support::WaitFor([&] { return sync.CurState() != NTPSynchronizerState::Working; });
     return sync.TakeFinalState();
 }
 
@@ -154,12 +169,17 @@ TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
     NTPSynchronizer sync(
         At(good.Port(), 5000), [&] { return clock.load(); }, [] { return true; });
     std::atomic<int> ended{0};
+    const int64_t before = SystemMs();
     sync.DoWorkWithThread([&] { ++ended; });
     EXPECT_EQ(WaitForFinal(sync), NTPSynchronizerState::Succeed);
+    const int64_t after = SystemMs();
     EXPECT_EQ(sync.CurState(), NTPSynchronizerState::None);
     EXPECT_EQ(ended.load(), 1);
     EXPECT_EQ(sync.RspReceivedMs(), 5000);
-    EXPECT_LT(std::abs(sync.RspUTCDT().time_since_epoch().count() - SystemMs()), 1000);
+    // The peer's answer is the time it answered, somewhere inside the wait.
+    const int64_t answer = sync.RspUTCDT().time_since_epoch().count();
+    EXPECT_GE(answer, before);
+    EXPECT_LE(answer, after);
 
     // A second request while one runs is answered at once and starts nothing.
     testpeers::ScriptedSntpPeer slow(GoodReply, 300);
@@ -195,7 +215,8 @@ TEST(NTPSynchronizer, DestroyingStopsAWaitingWorkerPromptly) {
     {
         NTPSynchronizer sync(At(mute.Port(), 60000), {}, [] { return true; });
         sync.DoWorkWithThread(nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The worker is waiting for the answer once the peer has the request.
+        ASSERT_TRUE(testing_support::WaitFor([&] { return mute.Requests() == 1; }));
         EXPECT_EQ(sync.CurState(), NTPSynchronizerState::Working);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

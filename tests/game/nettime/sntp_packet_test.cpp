@@ -62,5 +62,37 @@ TEST(SntpPacket, GoodReplyIsReadAndEveryFieldIsChecked) {
     EXPECT_FALSE(SntpPacket::ParseReply(std::span<const uint8_t>(good.data(), 47), nonce).Ok);
 }
 
+TEST(SntpPacket, StratumZeroIsAKissOfDeathBeforeTheLeapIndicatorIsRead) {
+    const uint64_t nonce = 0x1122334455667788ull;
+    struct Case {
+        const char* Name;
+        uint8_t Header;  // leap, version, mode
+        uint8_t Stratum;
+        uint64_t Originate;
+        const char* Kiss;  // expected code; empty: no kiss-o'-death
+        const char* Error;
+    };
+    const Case cases[] = {
+        // Servers send their kisses with leap indicator 3 ("not synchronised").
+        {"kiss with leap 3", 0xE4, 0, nonce, "DENY", "kiss-o'-death DENY"},
+        {"kiss with leap 0", 0x24, 0, nonce, "DENY", "kiss-o'-death DENY"},
+        // A kiss that does not answer our request may be forged by anyone on the path.
+        {"kiss for another request", 0xE4, 0, nonce + 1, "",
+         "kiss-o'-death whose originate timestamp does not match our request"},
+        {"leap 3 without a kiss", 0xE4, 2, nonce, "",
+         "server clock not synchronised (leap indicator 3)"},
+    };
+    for (const Case& c : cases) {
+        auto reply = Reply(c.Originate, 0xE7A8E1D4u, 0);
+        reply[0] = c.Header;
+        reply[1] = c.Stratum;
+        std::copy_n("DENY", 4, reply.begin() + 12);
+        const auto parsed = SntpPacket::ParseReply(reply, nonce);
+        EXPECT_FALSE(parsed.Ok) << c.Name;
+        EXPECT_EQ(parsed.KissCode, c.Kiss) << c.Name;
+        EXPECT_EQ(parsed.Error, c.Error) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace game
