@@ -23,6 +23,7 @@ void GlobalInitOnce() {
 struct UrlParts {
     std::string Scheme;
     std::string Host;
+    std::string Port;  // the scheme's default when the URL gives none
 };
 
 bool ParseUrl(const std::string& url, UrlParts* parts, std::string* why) {
@@ -44,9 +45,22 @@ bool ParseUrl(const std::string& url, UrlParts* parts, std::string* why) {
     parts->Host = host;
     curl_free(scheme);
     curl_free(host);
-    std::transform(parts->Scheme.begin(), parts->Scheme.end(), parts->Scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    char* port = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        parts->Port = port;
+    }
+    curl_free(port);
+    const auto lower = [](std::string& text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    };
+    lower(parts->Scheme);
+    lower(parts->Host);
     return true;
+}
+
+bool SameOrigin(const UrlParts& a, const UrlParts& b) {
+    return a.Scheme == b.Scheme && a.Host == b.Host && a.Port == b.Port;
 }
 
 bool IsLoopbackLiteral(std::string host) {
@@ -80,8 +94,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* why) {
-    UrlParts parts;
+namespace {
+
+bool IsAllowed(const std::string& url, bool allowLoopbackHttp, UrlParts& parts, std::string* why) {
     if (!ParseUrl(url, &parts, why)) {
         return false;
     }
@@ -93,6 +108,13 @@ bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* w
     }
     *why = "scheme '" + parts.Scheme + "' refused for host " + parts.Host + " (https only)";
     return false;
+}
+
+}  // namespace
+
+bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* why) {
+    UrlParts parts;
+    return IsAllowed(url, allowLoopbackHttp, parts, why);
 }
 
 HttpResponse HttpGet(const HttpRequest& request) {
@@ -107,11 +129,21 @@ HttpResponse HttpGet(const HttpRequest& request) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(request.TimeoutMs);
     std::string url = request.Url;
     char errorText[CURL_ERROR_SIZE] = {};
+    UrlParts origin;
+    // The request's cookies are for the host it names: once a redirect leads elsewhere (another
+    // host, port or scheme), they stay behind for the rest of the chain.
+    bool sendCookies = !request.Cookies.empty();
     for (int hop = 0;; ++hop) {
         std::string why;
-        if (!IsAllowedUrl(url, request.AllowLoopbackHttp, &why)) {
+        UrlParts parts;
+        if (!IsAllowed(url, request.AllowLoopbackHttp, parts, &why)) {
             response.Error = why;
             return response;
+        }
+        if (hop == 0) {
+            origin = parts;
+        } else if (!SameOrigin(parts, origin)) {
+            sendCookies = false;
         }
         const long left = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
@@ -146,7 +178,7 @@ HttpResponse HttpGet(const HttpRequest& request) {
         if (!request.UserAgent.empty()) {
             curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
         }
-        if (!request.Cookies.empty()) {
+        if (sendCookies) {
             curl_easy_setopt(h, CURLOPT_COOKIE, request.Cookies.c_str());
         }
         if (request.UseHttp10) {

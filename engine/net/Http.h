@@ -15,7 +15,9 @@ struct HttpRequest {
     size_t MaxBodyBytes = 64 * 1024;
     int MaxRedirects = 3;
     std::string UserAgent;
-    std::string Cookies;  // "name=value; name2=value2", sent as given
+    // "name=value; name2=value2", sent as given to the URL's own host (scheme and port); a
+    // redirect to anywhere else goes without them.
+    std::string Cookies;
     // Extra trust anchors (PEM). Empty: the system's CA bundle.
     std::string CaFile;
     // Plain http to 127.0.0.0/8 or ::1; for test peers only.

@@ -234,6 +234,15 @@ NginxPeer::NginxPeer() {
          << "    location = /r4/v1/now { return 302 /r3/v1/now; }\n"
          << "    location = /tohttp/v1/now { return 302 http://127.0.0.1:" << _httpPort
          << "/v1/now; }\n"
+         // What cookies reached the server, and redirects to it under this host's other name.
+         << "    location = /cookie { return 200 '{\"Cookie\":\"$http_cookie\"}'; }\n"
+         << "    location = /here/cookie { return 302 /cookie; }\n"
+         << "    location = /localhost/cookie { return 302 https://localhost:" << _httpsPort
+         << "/cookie; }\n"
+         << "    location = /localhost/back/cookie { return 302 https://localhost:" << _httpsPort
+         << "/here/back/cookie; }\n"
+         << "    location = /here/back/cookie { return 302 https://127.0.0.1:" << _httpsPort
+         << "/cookie; }\n"
          << "  }\n"
          << "  server {\n    listen 127.0.0.1:" << _untrustedPort << " ssl;\n"
          << "    ssl_certificate " << d << "/rogue.crt;\n"

@@ -57,7 +57,10 @@ public:
     NginxPeer();
     ~NginxPeer();
     const std::string& Error() const { return _error; }
-    // https://127.0.0.1:<port> with a certificate of the test CA.
+    // https://127.0.0.1:<port> with a certificate of the test CA (also valid for "localhost").
+    // Besides the time endpoints: /cookie answers {"Cookie":"<the Cookie header received>"};
+    // /here/cookie redirects there on this host, /localhost/cookie redirects there under the
+    // name "localhost", /localhost/back/cookie via "localhost" back to 127.0.0.1.
     std::string HttpsBase() const;
     // https with a certificate of a CA nobody trusts.
     std::string UntrustedBase() const;

@@ -80,6 +80,28 @@ TEST_F(HttpTest, ThreeRedirectsAreFollowed) {
     EXPECT_EQ(r.FinalUrl, _nginx->HttpsBase() + "/v1/now");
 }
 
+TEST_F(HttpTest, CookiesNeverFollowARedirectToAnotherHost) {
+    struct Case {
+        const char* Name;
+        const char* Path;
+        const char* Received;  // the Cookie header the final server saw
+    };
+    const Case cases[] = {
+        {"no redirect", "/cookie", "a=1; b=2"},
+        {"redirect on the same host", "/here/cookie", "a=1; b=2"},
+        {"redirect to another host name", "/localhost/cookie", ""},
+        // Once the chain has left the host, coming back does not bring them back.
+        {"away and back again", "/localhost/back/cookie", ""},
+    };
+    for (const auto& c : cases) {
+        auto request = Request(_nginx->HttpsBase() + c.Path);
+        request.Cookies = "a=1; b=2";
+        const auto r = HttpGet(request);
+        ASSERT_TRUE(r.Ok) << c.Name << ": " << r.Error;
+        EXPECT_EQ(r.Body, std::string("{\"Cookie\":\"") + c.Received + "\"}") << c.Name;
+    }
+}
+
 TEST_F(HttpTest, LoopbackHttpOnlyWhenAllowed) {
     auto request = Request(_nginx->HttpBase() + "/v1/now");
     request.AllowLoopbackHttp = true;
