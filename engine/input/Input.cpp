@@ -100,8 +100,31 @@ void InputState::BeginFrame() {
     _events.clear();
 }
 
+bool InputState::TakesTouch(const InputEvent& e) {
+    using T = InputEvent::Type;
+    if (_multiTouch) {
+        return true;
+    }
+    if (e.Kind == T::TouchDown && !_fingerDown) {
+        _fingerDown = true;
+        _finger = e.Finger;
+        return true;
+    }
+    if (!_fingerDown || e.Finger != _finger) {
+        return false;
+    }
+    if (e.Kind == T::TouchUp) {
+        _fingerDown = false;
+    }
+    return true;
+}
+
 void InputState::Apply(const InputEvent& e) {
     using T = InputEvent::Type;
+    if ((e.Kind == T::TouchDown || e.Kind == T::TouchMove || e.Kind == T::TouchUp) &&
+        !TakesTouch(e)) {
+        return;
+    }
     switch (e.Kind) {
         case T::KeyDown:
             if (e.KeyCode != Key::Unknown) {
@@ -192,6 +215,7 @@ void InputState::ReleaseAll() {
     }
     _axes.fill(0.0f);
     _composition.clear();
+    _fingerDown = false;
 }
 
 InputState& CurrentInput() {

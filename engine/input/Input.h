@@ -116,6 +116,10 @@ public:
     void Apply(const InputEvent& event);
     // Everything held is let go (focus loss): releases are reported as this frame's changes.
     void ReleaseAll();
+    // With multi-touch off only the first finger on the screen counts: other fingers' events
+    // are dropped until it lifts. On unless the game turns it off.
+    void SetMultiTouch(bool on) { _multiTouch = on; }
+    bool MultiTouch() const { return _multiTouch; }
 
     bool KeyHeld(Key key) const { return _keys[Index(key)].Held; }
     bool KeyPressed(Key key) const { return _keys[Index(key)].Pressed; }
@@ -148,6 +152,7 @@ private:
         const int i = static_cast<int>(key);
         return i >= 0 && i < static_cast<int>(Key::Count) ? i : 0;
     }
+    bool TakesTouch(const InputEvent& e);
     static void Press(Flag& f);
     static void Release(Flag& f);
 
@@ -156,6 +161,9 @@ private:
     std::array<Flag, static_cast<int>(PadButton::Count)> _pad{};
     std::array<float, static_cast<int>(PadAxis::Count)> _axes{};
     int _padCount = 0;
+    bool _multiTouch = true;
+    bool _fingerDown = false;  // the finger that counts while multi-touch is off
+    std::int64_t _finger = 0;
     glm::vec2 _mouse{-1.0f};
     glm::vec2 _wheel{0.0f};
     std::string _text;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/routine/CoroutineScheduler.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GUtil.h"
@@ -13,6 +14,7 @@
 namespace game {
 
 void BootScene::Awake() {
+    engine::CurrentInput().SetMultiTouch(false);
     if (auto& request = CurrentBootPlatform().RequestPermissions) {
         request();
     }

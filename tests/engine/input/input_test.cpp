@@ -52,6 +52,43 @@ TEST(InputState, FocusLossLetsGoOfEverythingHeld) {
     EXPECT_EQ(input.PadAxisValue(PadAxis::LeftX), 0.0f);
 }
 
+InputEvent Touch(InputEvent::Type type, std::int64_t finger, glm::vec2 at) {
+    InputEvent e;
+    e.Kind = type;
+    e.Finger = finger;
+    e.Position = at;
+    return e;
+}
+
+TEST(InputState, WithMultiTouchOffOnlyTheFirstFingerCountsUntilItLifts) {
+    using T = InputEvent::Type;
+    InputState input;
+    input.SetMultiTouch(false);
+    input.BeginFrame();
+    input.Apply(Touch(T::TouchDown, 1, {10.0f, 10.0f}));
+    input.Apply(Touch(T::TouchDown, 2, {500.0f, 500.0f}));  // a second finger: dropped
+    input.Apply(Touch(T::TouchMove, 2, {600.0f, 600.0f}));
+    EXPECT_EQ(input.MousePosition(), glm::vec2(10.0f, 10.0f));
+    input.Apply(Touch(T::TouchUp, 2, {600.0f, 600.0f}));
+    EXPECT_TRUE(input.MouseHeld(MouseButton::Left)) << "the second finger's lift is not ours";
+    input.Apply(Touch(T::TouchUp, 1, {12.0f, 10.0f}));
+    EXPECT_FALSE(input.MouseHeld(MouseButton::Left));
+    EXPECT_EQ(input.Events().size(), 2u);
+    // Once the first finger is up, the next one to land counts.
+    input.Apply(Touch(T::TouchDown, 2, {300.0f, 300.0f}));
+    EXPECT_EQ(input.MousePosition(), glm::vec2(300.0f, 300.0f));
+    // Focus loss forgets the finger, so a fresh touch counts afterwards.
+    input.ReleaseAll();
+    input.Apply(Touch(T::TouchDown, 3, {40.0f, 40.0f}));
+    EXPECT_EQ(input.MousePosition(), glm::vec2(40.0f, 40.0f));
+
+    InputState multi;
+    multi.BeginFrame();
+    multi.Apply(Touch(T::TouchDown, 1, {10.0f, 10.0f}));
+    multi.Apply(Touch(T::TouchDown, 2, {500.0f, 500.0f}));
+    EXPECT_EQ(multi.Events().size(), 2u);
+}
+
 TEST(Keys, NamesRoundTripAndUnknownNamesAreUnknown) {
     for (int i = 1; i < static_cast<int>(Key::Count); ++i) {
         EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(i))), static_cast<Key>(i));
