@@ -1,0 +1,106 @@
+// Script files: every step's syntax, and malformed lines named by number and text.
+#include "engine/platform/Script.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+using Op = ScriptStep::Op;
+
+TEST(Script, EveryStepParsesWithItsArguments) {
+    std::string error;
+    const auto script = ParseScript(
+        "# a comment line\n"
+        "\n"
+        "wait 120   # trailing comment\n"
+        "press W\n"
+        "release w\n"
+        "tap Escape\n"
+        "click StartBtn\n"
+        "click 640 360.5\n"
+        "drag 10 20 300 400\n"
+        "drag 10 20 300 400 30\n"
+        "scene StartBattle\n"
+        "scene Battle_Dev 900\n"
+        "screenshot shots/start scene.png\r\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    const auto& s = script->Steps;
+    ASSERT_EQ(s.size(), 11u);
+    EXPECT_EQ(s[0].Kind, Op::Wait);
+    EXPECT_EQ(s[0].Frames, 120);
+    EXPECT_EQ(s[0].Line, 3);
+    EXPECT_EQ(s[1].Kind, Op::Press);
+    EXPECT_EQ(s[1].KeyCode, Key::W);
+    EXPECT_EQ(s[2].Kind, Op::Release);
+    EXPECT_EQ(s[2].KeyCode, Key::W);
+    EXPECT_EQ(s[3].Kind, Op::Tap);
+    EXPECT_EQ(s[3].KeyCode, Key::Escape);
+    EXPECT_EQ(s[4].Kind, Op::Click);
+    EXPECT_EQ(s[4].Name, "StartBtn");
+    EXPECT_EQ(s[4].Frames, kDefaultClickWaitFrames);
+    EXPECT_TRUE(s[5].Name.empty());
+    EXPECT_EQ(s[5].From, glm::vec2(640.0f, 360.5f));
+    EXPECT_EQ(s[6].Kind, Op::Drag);
+    EXPECT_EQ(s[6].Frames, kDefaultDragFrames);
+    EXPECT_EQ(s[6].To, glm::vec2(300.0f, 400.0f));
+    EXPECT_EQ(s[7].Frames, 30);
+    EXPECT_EQ(s[8].Kind, Op::Scene);
+    EXPECT_EQ(s[8].Frames, kDefaultSceneWaitFrames);
+    EXPECT_EQ(s[9].Name, "Battle_Dev");
+    EXPECT_EQ(s[9].Frames, 900);
+    EXPECT_EQ(s[10].Kind, Op::Screenshot);
+    EXPECT_EQ(s[10].Path, "shots/start scene.png");
+    EXPECT_EQ(s[10].Line, 13);
+}
+
+TEST(Script, AnEmptyScriptHasNoSteps) {
+    std::string error;
+    const auto script = ParseScript("# nothing to do\n\n", error);
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->Steps.empty());
+}
+
+TEST(Script, AMalformedLineIsNamedByNumberAndStep) {
+    const struct {
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {"wait", "line 1 (wait): expected a number of frames"},
+        {"wait -3", "line 1 (wait -3): expected a number of frames"},
+        {"wait 2.5", "line 1 (wait 2.5): expected a number of frames"},
+        {"wait 1 2", "line 1 (wait 1 2): expected a number of frames"},
+        {"press Foo", "line 1 (press Foo): unknown key 'Foo'"},
+        {"release", "line 1 (release): expected one key name"},
+        {"tap A B", "line 1 (tap A B): expected one key name"},
+        {"click", "line 1 (click): expected an element name or pixel X Y"},
+        {"click 10 -4", "line 1 (click 10 -4): expected an element name or pixel X Y"},
+        {"click 10 nan", "line 1 (click 10 nan): expected an element name or pixel X Y"},
+        {"drag 1 2 3",
+         "line 1 (drag 1 2 3): expected pixel X1 Y1 X2 Y2 and an optional number "
+         "of frames"},
+        {"drag 1 2 3 4 0", "line 1 (drag 1 2 3 4 0): expected a number of frames of at least 1"},
+        {"scene", "line 1 (scene): expected a scene name and an optional number of frames"},
+        {"scene A b",
+         "line 1 (scene A b): expected a scene name and an optional number of "
+         "frames"},
+        {"screenshot", "line 1 (screenshot): expected a file path"},
+        {"jump 3", "line 1 (jump 3): unknown step 'jump'"},
+        {"# header\n\nwait 1\n  presss W  ", "line 4 (presss W): unknown step 'presss'"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScript(c.Text, error)) << c.Text;
+        EXPECT_EQ(error, c.Error);
+    }
+}
+
+TEST(Script, AFileThatCannotBeReadIsAnError) {
+    std::string error;
+    EXPECT_FALSE(LoadScript("/nonexistent/valdrix/script.txt", error));
+    EXPECT_EQ(error, "cannot read /nonexistent/valdrix/script.txt");
+}
+
+}  // namespace
+}  // namespace engine
