@@ -27,7 +27,7 @@ void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options) {
     cli.add_option("--battles", options.Battles, "Number of battles to run (headless)")
         ->check(CLI::Range(1, 1000000))
         ->needs(headless);
-    cli.add_option("--seed", options.Seed, "Seed of every random draw (headless)")
+    cli.add_option("--seed", options.Seed, "Seed of every random draw")
         ->check(
             [](const std::string& text) -> std::string {
                 // Digits only: a negative seed would silently wrap around.
@@ -38,8 +38,7 @@ void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options) {
                 return "--seed must be a whole number from 0 to 18446744073709551615, got '" +
                        text + "'";
             },
-            "UINT64")
-        ->needs(headless);
+            "UINT64");
     cli.add_option("--hard-level", options.HardLevel,
                    "Start from this hard level instead of the stored one (headless)")
         ->needs(headless);
@@ -236,6 +235,7 @@ int RunHeadless(const HeadlessOptions& options) {
     config.HardLevel = options.HardLevel;
     config.BattleSeconds = options.BattleSeconds;
     config.DumpTerrain = !options.DumpTerrain.empty();
+    config.WindowSize = options.WindowSize;
 
     config.RecordFile = options.Record;
     // Checked before any battle: the replay is rewritten through this file after each one.

@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <glm/vec2.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,15 +20,16 @@ struct HeadlessOptions {
     std::optional<float> BattleSeconds;
     bool Json = false;
     std::string DumpTerrain;
-    std::string Record;  // write a replay of every battle here
-    std::string Replay;  // play this replay back instead of new battles
+    std::string Record;                    // write a replay of every battle here
+    std::string Replay;                    // play this replay back instead of new battles
+    std::optional<glm::ivec2> WindowSize;  // --size: the simulated window's pixels
 
     // Battles run headless: new ones or a replay's.
     bool Wanted() const { return Headless || !Replay.empty(); }
 };
 
-// Registers --headless, --replay and their companions on `cli`; options other than those two
-// refuse to parse without --headless (--json takes either).
+// Registers --headless, --replay and their companions on `cli`; --seed applies to windowed runs
+// too, the other options refuse to parse without --headless (--json takes either).
 void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options);
 
 // Runs the battles with the preference store in the program's data folder. Exit codes: 0 done,

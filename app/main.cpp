@@ -7,6 +7,7 @@
 
 #include "app/Diagnostics.h"
 #include "app/Headless.h"
+#include "app/Windowed.h"
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
 #include "engine/resources/Resources.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
                    "Folder for saves and settings (default: $XDG_DATA_HOME/valdrix)");
     app::HeadlessOptions headless;
     app::AddHeadlessOptions(app, headless);
+    app::WindowedOptions windowed;
+    app::AddWindowedOptions(app, windowed,
+                            {app.get_option("--headless"), app.get_option("--replay")});
     DiagnosticOptions diagnostics;
     AddDiagnosticOptions(app, diagnostics);
     try {
@@ -44,8 +48,9 @@ int main(int argc, char** argv) {
     if (auto exitCode = RunDiagnostics(diagnostics)) {
         return *exitCode;
     }
-    if (headless.Wanted()) {
-        // stdout carries the battle lines; only warnings and errors reach the console.
+    if (headless.Wanted() || !windowed.Script.empty()) {
+        // stdout carries the battle lines; only warnings and errors reach the console. Scripted
+        // runs are automation too.
         engine::SetConsoleLogLevel(spdlog::level::warn);
     }
     engine::Log().info("valdrix: assets at {}", engine::Resources::Root().string());
@@ -56,15 +61,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (headless.Wanted()) {
+        headless.WindowSize = windowed.Size;
         return app::RunHeadless(headless);
     }
-    // Until the window lands, a plain launch plays one short battle headless (the master on
-    // autopilot) with the player's real progress, and says what happened.
-    app::HeadlessOptions demo;
-    demo.Headless = true;
-    demo.Seed = std::random_device{}() & 0x7fffffffu;
-    demo.BattleSeconds = 30.0f;
-    std::printf("valdrix: no window yet - playing one 30 s battle headless (seed %llu)\n",
-                static_cast<unsigned long long>(demo.Seed));
-    return app::RunHeadless(demo);
+    if (app.count("--seed") > 0) {
+        windowed.Seed = headless.Seed;
+    }
+    // Without a display a plain launch still plays: one short battle headless (the master on
+    // autopilot) with the player's real progress, saying what happened.
+    return app::RunWindowed(windowed, [] {
+        app::HeadlessOptions demo;
+        demo.Headless = true;
+        demo.Seed = std::random_device{}() & 0x7fffffffu;
+        demo.BattleSeconds = 30.0f;
+        std::printf("valdrix: no display - playing one 30 s battle headless instead (seed %llu)\n",
+                    static_cast<unsigned long long>(demo.Seed));
+        std::fflush(stdout);
+        return app::RunHeadless(demo);
+    });
 }

@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/io/AppDirs.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/prefs/PrefStore.h"
+#include "engine/platform/Presenter.h"
+#include "engine/platform/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "game/battle/match/BattleLogic.h"
@@ -19,8 +20,8 @@
 #include "game/battle/match/TerrainDump.h"
 #include "game/battle/match/UIBattleEndWnd.h"
 #include "game/battle/replay/BattleRecorder.h"
-#include "game/core/SaveSys.h"
 #include "game/progress/GameSys.h"
+#include "game/scenes/GameSession.h"
 #include "game/scenes/SceneFlow.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/StartBattleScene.h"
@@ -144,11 +145,7 @@ private:
 HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
                                   const std::function<void(const BattleReport&)>& onReport) {
     HeadlessResult result;
-    GameSys::Destroy();
-    SaveSys::ResetInstance();
-    engine::PrefStore::CloseDefault();
-    engine::AppDirs::SetDataDir(config.DataDir);
-    if (!engine::PrefStore::Default().IsWritable()) {
+    if (!OpenProgressStore(config.DataDir)) {
         result.Error = "cannot write the preference store in " + config.DataDir.string();
         return result;
     }
@@ -178,6 +175,14 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
         driver->Config = &config;
         driver->OnReport = &onReport;
 
+        // A simulated window runs the whole view and interface path on the null renderer.
+        std::optional<engine::NullWindow> window;
+        std::optional<engine::Presenter> presenter;
+        if (config.WindowSize) {
+            window.emplace(*config.WindowSize);
+            presenter.emplace(engine, *window);
+        }
+
         StartSceneFlow();
         while (driver->Reported < config.Battles && !driver->Failed) {
             if (config.FrameNanos) {
@@ -197,19 +202,10 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
             result.Error = recorder->Error();
         }
         result.Terrain = std::move(driver->Terrain);
-        if (GameSys* gameSys = GameSys::Instance()) {
-            gameSys->Save();
-        }
-        // Scenes go before progress: they hold the collections progress owns.
         engine.Destroy(driverObject);
-        for (engine::GameObject* root : engine.RootObjects()) {
-            engine.Destroy(root);
-        }
-        engine.SweepDestroyed();
+        EndScenes(engine);
     }
-    GameSys::Destroy();
-    SaveSys::ResetInstance();
-    engine::PrefStore::CloseDefault();
+    CloseProgressStore();
     result.Ok = result.Error.empty() && reported == config.Battles;
     return result;
 }

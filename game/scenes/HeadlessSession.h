@@ -3,6 +3,7 @@
 // and the battle benchmark drive it; it owns the engine for the run.
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -31,6 +32,9 @@ struct HeadlessConfig {
     std::function<std::int64_t()> FrameNanos;
     // Where a replay of every battle goes, rewritten whole after each; empty: none is kept.
     std::filesystem::path RecordFile;
+    // Runs the view and the interface as if drawn into a window of this many pixels (null
+    // renderer); none: no drawing work at all.
+    std::optional<glm::ivec2> WindowSize;
 };
 
 struct HeadlessResult {

@@ -86,6 +86,7 @@ TEST(Headless, BadArgumentsGiveOneLineAndExitCodeTwo) {
         "--record r.replay",             // recording without --headless
         "--headless --replay r.replay",  // new battles or a replay, not both
         "--replay r.replay --battles 2",
+        "--headless --size 0x0",
     };
     for (const char* args : cases) {
         const auto run = RunProgram(args, scratch.Path());
@@ -201,23 +202,35 @@ TEST(Headless, BattlesPrintTheDocumentedFieldsAndProgressCarriesOver) {
     EXPECT_EQ(second.Lines()[0]["hard_level_before"], lines[1]["hard_level_after"]);
 }
 
+// The state hash of one short battle at hard level 3, with a fresh store in `folder`.
+std::string HashOf(const TempDir& data, int seed, const std::string& folder,
+                   const std::string& extra = "") {
+    const auto run = RunProgram("--headless --json --battles 1 --battle-seconds 6 --seed " +
+                                    std::to_string(seed) + " --hard-level 3 --data-dir " +
+                                    Quoted(data.Path() / folder) + " " + extra,
+                                data.Path());
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    const auto lines = run.Lines();
+    return lines.empty() ? std::string() : lines[0]["state_hash"].get<std::string>();
+}
+
 TEST(Headless, SameSeedSameHashOtherSeedOtherHash) {
     TempDir data;
-    auto hashOf = [&](int seed, const std::string& folder) {
-        const auto run = RunProgram("--headless --json --battles 1 --battle-seconds 6 --seed " +
-                                        std::to_string(seed) + " --hard-level 3 --data-dir " +
-                                        Quoted(data.Path() / folder),
-                                    data.Path());
-        EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
-        const auto lines = run.Lines();
-        return lines.empty() ? std::string() : lines[0]["state_hash"].get<std::string>();
-    };
-    const std::string a = hashOf(5, "a");
-    const std::string b = hashOf(5, "b");
-    const std::string c = hashOf(6, "c");
+    const std::string a = HashOf(data, 5, "a");
+    const std::string b = HashOf(data, 5, "b");
+    const std::string c = HashOf(data, 6, "c");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+TEST(Headless, ASimulatedWindowOfAnySizeOrShapeLeavesTheBattleAlone) {
+    // --size draws every frame into a window of that size on the null renderer.
+    TempDir data;
+    const std::string plain = HashOf(data, 5, "plain");
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(HashOf(data, 5, "wide", "--size 1280x720"), plain);
+    EXPECT_EQ(HashOf(data, 5, "tall", "--size 640x1136"), plain);
 }
 
 TEST(Headless, DumpTerrainAgreesWithTheHoleGrid) {

@@ -7,9 +7,11 @@
 
 namespace testsupport {
 
-ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect) {
+ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect,
+                      const std::string& env) {
     ProgramRun run;
-    const std::string command = std::string(VALDRIX_BINARY) + " " + args + " " + stderrRedirect;
+    const std::string command =
+        env + " " + std::string(VALDRIX_BINARY) + " " + args + " " + stderrRedirect;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;

@@ -11,7 +11,9 @@ struct ProgramRun {
 };
 
 // `args` are shell words after the program name; `stderrRedirect` says where stderr goes
-// ("2>/dev/null", "2>&1" to read it with stdout, "2>'FILE'").
-ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect = "2>/dev/null");
+// ("2>/dev/null", "2>&1" to read it with stdout, "2>'FILE'"); `env` goes before the program
+// ("env -u DISPLAY SDL_VIDEODRIVER=dummy").
+ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect = "2>/dev/null",
+                      const std::string& env = "");
 
 }  // namespace testsupport

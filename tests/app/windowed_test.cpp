@@ -1,0 +1,175 @@
+// The windowed program from the outside: scripted runs under a display write screenshots of
+// the asked size that are not blank; a malformed script exits 2 naming its line; no OpenGL 3.3
+// exits 1 with the reason; no display at all plays the headless demo (a script cannot).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "valdrix_window_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            _path = pattern;
+        }
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    fs::path Write(const std::string& name, const std::string& text) const {
+        std::ofstream(_path / name) << text;
+        return _path / name;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(_path / name);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    const fs::path& Path() const { return _path; }
+
+private:
+    fs::path _path;
+};
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+struct ProgramResult {
+    int ExitCode = -1;
+    std::string Stdout;
+    std::string Stderr;
+};
+
+ProgramResult RunIn(const Scratch& scratch, const std::string& args, const std::string& env = "") {
+    const auto program =
+        testsupport::RunValdrix(args + " --data-dir " + Quoted(scratch.Path() / "data"),
+                                "2>" + Quoted(scratch.Path() / "stderr.txt"), env);
+    return {program.ExitCode, program.Stdout, scratch.Read("stderr.txt")};
+}
+
+// Distinct colours among the pixels (capped): 1 is a uniform picture.
+int Colours(const engine::render::Image& image) {
+    std::vector<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < image.Rgba.size() && seen.size() < 16; i += 4) {
+        const std::uint32_t c = image.Rgba[i] | image.Rgba[i + 1] << 8 | image.Rgba[i + 2] << 16;
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) {
+            seen.push_back(c);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST(Windowed, AScriptedRunWritesItsScreenshotsAndExits) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run";
+    }
+    Scratch scratch;
+    const fs::path shots = scratch.Path() / "shots";
+    const fs::path script = scratch.Write("shots.txt",
+                                          "scene StartBattle\n"
+                                          "screenshot " +
+                                              (shots / "start.png").string() +
+                                              "\n"
+                                              "tap F3   # the frame-rate overlay\n"
+                                              "wait 2\n"
+                                              "screenshot " +
+                                              (shots / "overlay.png").string() + "\n");
+    const ProgramResult run =
+        RunIn(scratch, "--script " + Quoted(script) + " --size 480x270 --seed 3");
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    for (const char* name : {"start.png", "overlay.png"}) {
+        const auto image = engine::render::LoadImage(scratch.Path() / "shots" / name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->Width, 480) << name;
+        EXPECT_EQ(image->Height, 270) << name;
+        EXPECT_TRUE(std::any_of(image->Rgba.begin(), image->Rgba.end(),
+                                [](std::uint8_t v) { return v != 0; }))
+            << name << " is blank";
+    }
+    const auto overlay = engine::render::LoadImage(scratch.Path() / "shots" / "overlay.png");
+    EXPECT_GT(Colours(*overlay), 1) << "the overlay shows over the scene";
+}
+
+TEST(Windowed, AMalformedScriptExitsTwoNamingItsLineAndStep) {
+    Scratch scratch;
+    const fs::path script = scratch.Write("bad.txt", "wait 3\n\nclack StartBtn\n");
+    const ProgramResult run = RunIn(scratch, "--script " + Quoted(script));
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Stderr, "valdrix: script " + script.string() +
+                              ": line 3 (clack StartBtn): unknown step 'clack'\n");
+    const ProgramResult missing = RunIn(scratch, "--script " + Quoted(scratch.Path() / "none.txt"));
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_NE(missing.Stderr.find("cannot read"), std::string::npos) << missing.Stderr;
+}
+
+TEST(Windowed, WindowOptionsAreCheckedLikeEveryOther) {
+    Scratch scratch;
+    const char* cases[] = {
+        "--size 1280",
+        "--size 1280x",
+        "--size x720",
+        "--size 12x720",
+        "--size 1280x720x2",
+        "--size -1280x720",
+        "--size 99999x720",
+        "--headless --fullscreen",
+        "--headless --script s.txt",
+        "--replay r.replay --script s.txt",
+    };
+    for (const char* args : cases) {
+        const ProgramResult run = RunIn(scratch, args);
+        EXPECT_EQ(run.ExitCode, 2) << args;
+        EXPECT_EQ(std::count(run.Stderr.begin(), run.Stderr.end(), '\n'), 1)
+            << args << ": " << run.Stderr;
+    }
+}
+
+TEST(Windowed, NoOpenGl33ExitsOneWithTheReason) {
+    Scratch scratch;
+    const fs::path script = scratch.Write("s.txt", "wait 1\n");
+    // SDL's dummy video driver opens no OpenGL windows at all.
+    const ProgramResult run =
+        RunIn(scratch, "--script " + Quoted(script), "env SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("valdrix: cannot start the game window: "), std::string::npos)
+        << run.Stderr;
+    EXPECT_NE(run.Stderr.find("OpenGL"), std::string::npos) << run.Stderr;
+}
+
+TEST(Windowed, WithoutADisplayAPlainLaunchPlaysHeadlessAndAScriptCannot) {
+    Scratch scratch;
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11";
+    const ProgramResult plain = RunIn(scratch, "", noDisplay);
+    EXPECT_EQ(plain.ExitCode, 0) << plain.Stderr;
+    EXPECT_EQ(
+        plain.Stdout.rfind("valdrix: no display - playing one 30 s battle headless instead", 0), 0u)
+        << plain.Stdout;
+    EXPECT_NE(plain.Stdout.find("battle 1: place"), std::string::npos) << plain.Stdout;
+
+    const fs::path script = scratch.Write("s.txt", "wait 1\n");
+    const ProgramResult scripted = RunIn(scratch, "--script " + Quoted(script), noDisplay);
+    EXPECT_EQ(scripted.ExitCode, 1);
+    EXPECT_NE(scripted.Stderr.find("valdrix: --script needs a display"), std::string::npos)
+        << scripted.Stderr;
+}
+
+}  // namespace
