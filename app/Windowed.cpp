@@ -14,9 +14,10 @@
 #include "engine/platform/Presenter.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/ScriptPlayer.h"
-#include "engine/platform/sdl/GlClearRenderer.h"
 #include "engine/platform/sdl/SdlWindow.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/ttf/TtfFontSystem.h"
 #include "game/battle/match/BattleScene.h"
 #include "game/scenes/GameSession.h"
 #include "game/scenes/SceneFlow.h"
@@ -109,8 +110,17 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         return 1;
     }
     engine::sdl::SdlWindow& window = *opened.Window;
-    auto renderer = std::make_unique<engine::sdl::GlClearRenderer>();
+    std::string rendererError;
+    std::unique_ptr<engine::render::gl::GlRenderer> renderer =
+        engine::render::gl::GlRenderer::Create(rendererError);
+    if (!renderer) {
+        std::fprintf(stderr, "valdrix: cannot start the game window: %s\n", rendererError.c_str());
+        return 1;
+    }
     engine::render::SetCurrentRenderer(renderer.get());
+    // Without a usable font the text system says so once and draws placeholder boxes.
+    auto fonts = std::make_unique<engine::render::ttf::TtfFontSystem>(*renderer);
+    engine::render::SetCurrentFonts(fonts.get());
 
     if (!game::OpenProgressStore(engine::AppDirs::DataDir())) {
         std::fprintf(stderr, "valdrix: progress cannot be saved in %s; playing without saving\n",
@@ -168,8 +178,11 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         game::EndScenes(engine);
     }
     game::CloseProgressStore();
+    // Glyph atlases and GL objects go while the window's context is still current.
+    engine::render::SetCurrentFonts(nullptr);
+    fonts.reset();
     engine::render::SetCurrentRenderer(nullptr);
-    renderer.reset();  // GL objects go while their context is still current
+    renderer.reset();
     return exitCode;
 }
 

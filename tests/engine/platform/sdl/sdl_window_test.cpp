@@ -1,6 +1,6 @@
 // The SDL window on a real display (Xvfb with Mesa's software renderer under scripts/test): a
-// GL 3.3 core context, drawable size, clears read back, resizing, fullscreen, desktop events;
-// and a video driver without OpenGL refused with a clear reason.
+// GL 3.3 core context the renderer starts on, drawable size, clears read back, resizing,
+// fullscreen, desktop events; and a video driver without OpenGL refused with a clear reason.
 #include "engine/platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/sdl/GlClearRenderer.h"
+#include "engine/render/gl/GlRenderer.h"
 
 namespace engine::sdl {
 namespace {
@@ -57,7 +57,10 @@ TEST(SdlWindow, OpensAGl33ContextWhoseClearsReadBackTopRowFirst) {
     EXPECT_EQ(window->PixelScale(), 1.0f);
     EXPECT_FALSE(window->GlVersion().empty());
 
-    GlClearRenderer renderer;
+    std::string error;
+    auto gl = render::gl::GlRenderer::Create(error);
+    ASSERT_TRUE(gl) << error;
+    render::Renderer& renderer = *gl;
     EXPECT_FALSE(renderer.Name().empty());
     render::FrameData frame;
     render::RenderPass pass;
