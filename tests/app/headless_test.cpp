@@ -2,7 +2,6 @@
 // folder, the per-battle JSON lines, progress kept across runs, determinism and the terrain
 // dump.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 
 #include "game/battle/replay/BattleReplay.h"
 #include "support/RunProgram.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -36,23 +36,10 @@ struct Run {
     }
 };
 
-class TempDir {
+// Each test's own folder for saves, dumps and captured output.
+class TempDir : public testsupport::ScratchDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "valdrix_headless_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            _path = pattern;
-        }
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(_path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(_path, ec);
-    }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
+    TempDir() : ScratchDir("headless") {}
 };
 
 Run RunProgram(const std::string& args, const fs::path& scratch) {

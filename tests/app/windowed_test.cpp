@@ -2,51 +2,34 @@
 // the asked size that are not blank; a malformed script exits 2 naming its line; no OpenGL 3.3
 // exits 1 with the reason; no display at all plays the headless demo (a script cannot).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/render/Image.h"
 #include "support/RunProgram.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
+using testsupport::HaveDisplay;
 
-class Scratch {
+// A folder for one run's script, data and screenshots.
+class Scratch : public testsupport::ScratchDir {
 public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "valdrix_window_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            _path = pattern;
-        }
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(_path, ec);
-    }
+    Scratch() : ScratchDir("window") {}
     fs::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(_path / name) << text;
-        return _path / name;
+        std::ofstream(Path() / name) << text;
+        return Path() / name;
     }
     std::string Read(const std::string& name) const {
-        std::ifstream in(_path / name);
+        std::ifstream in(Path() / name);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-    const fs::path& Path() const { return _path; }
-
-private:
-    fs::path _path;
 };
 
 std::string Quoted(const fs::path& p) {

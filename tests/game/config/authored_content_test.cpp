@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -257,6 +258,13 @@ int RunProgram(const std::string& args, std::string& output) {
     return run.ExitCode;
 }
 
+// One short headless battle (it ends by itself whether or not a display is around), saving
+// next to the test's assets rather than in the user's data folder.
+std::string ShortBattle(const std::filesystem::path& assets) {
+    return "--headless --battle-seconds 2 --assets " + assets.string() + " --data-dir " +
+           (assets / "data").string();
+}
+
 TEST(ContentCheck, ProgramExitsNonZeroBeforeAnySceneOnBrokenTable) {
     struct Case {
         const char* File;
@@ -281,16 +289,17 @@ TEST(ContentCheck, ProgramExitsNonZeroBeforeAnySceneOnBrokenTable) {
             assets.Write(c.File, c.Text);
         }
         std::string output;
-        const int code = RunProgram("--assets " + assets.Root().string(), output);
+        const int code = RunProgram(ShortBattle(assets.Root()), output);
         EXPECT_EQ(code, 1) << output;
         const std::string file = (assets.Root() / c.File).string();
         EXPECT_NE(output.find(file + "): " + c.Problem), std::string::npos) << output;
-        EXPECT_EQ(output.find("headless demo"), std::string::npos) << "nothing ran: " << output;
+        EXPECT_EQ(output.find("battle 1:"), std::string::npos) << "nothing ran: " << output;
     }
 
     cfgtest::TempAssets intact;
     std::string output;
-    EXPECT_EQ(RunProgram("--assets " + intact.Root().string(), output), 0) << output;
+    EXPECT_EQ(RunProgram(ShortBattle(intact.Root()), output), 0) << output;
+    EXPECT_NE(output.find("battle 1:"), std::string::npos) << output;
 }
 
 }  // namespace

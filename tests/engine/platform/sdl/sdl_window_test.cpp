@@ -6,21 +6,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/render/gl/GlRenderer.h"
+#include "support/ScratchDir.h"
 
 namespace engine::sdl {
 namespace {
 
-bool HaveDisplay() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 #define REQUIRE_DISPLAY()                                                              \
-    if (!HaveDisplay()) {                                                              \
+    if (!testsupport::HaveDisplay()) {                                                 \
         GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run"; \
     }
 
