@@ -58,6 +58,10 @@ private:
     glm::vec3 _syncedPosition{0.0f};
     glm::quat _syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _syncedScale{1.0f};
+    // Where a moving body is drawn from between this step and the next (see PhysicsSystem).
+    glm::vec3 _drawFromPosition{0.0f};
+    glm::quat _drawFromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat _stepEndRotation{1.0f, 0.0f, 0.0f, 0.0f};  // as the last step left it
 };
 
 class BoxCollider : public Collider {

@@ -7,6 +7,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <atomic>
 
@@ -115,6 +118,9 @@ void PhysicsSystem::Attach(Collider& c) {
     c._syncedPosition = d.Position;
     c._syncedRotation = d.Rotation;
     c._syncedScale = d.Scale;
+    c._drawFromPosition = d.Position;
+    c._drawFromRotation = d.Rotation;
+    c._stepEndRotation = d.Rotation;
     if (c._moving) {
         _moving.push_back(c.Id());
     }
@@ -154,6 +160,11 @@ void PhysicsSystem::Step(float dt) {
         // A Rigidbody's object moved by hand teleports its body; a collider riding along on a
         // moving object is carried there, pushing what it meets.
         const bool teleport = c->_drivenByRigidbody;
+        // Drawing runs from here to the pose after the step: a body moved through the physics
+        // (MovePosition) slides from its last pose, one put somewhere by hand starts there,
+        // and turns since the last step are drawn as they happen.
+        c->_drawFromPosition = p;
+        c->_drawFromRotation = r != c->_syncedRotation ? r : c->_stepEndRotation;
         if (p != c->_syncedPosition) {
             teleport ? _world.SetPosition(c->_body, p) : _world.MovePosition(c->_body, p);
         }
@@ -172,6 +183,8 @@ void PhysicsSystem::Step(float dt) {
         // A body that slept through the step did not move: its object already holds its pose.
         // One that falls asleep in this step still writes, whenever in the step that happens.
         if (c->_restingBeforeStep && !_world.IsAwake(c->_body)) {
+            c->_drawFromRotation = c->_syncedRotation;
+            c->_stepEndRotation = c->_syncedRotation;
             continue;
         }
         Transform& t = c->GetTransform();
@@ -183,6 +196,7 @@ void PhysicsSystem::Step(float dt) {
         // look like a move next step.
         c->_syncedPosition = t.Position();
         c->_syncedRotation = t.Rotation();
+        c->_stepEndRotation = c->_syncedRotation;
     }
     const auto events = _world.Events();
     _pending.assign(events.begin(), events.end());
@@ -252,6 +266,53 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(glm::vec3 origin, glm::vec3 dir
         return std::nullopt;
     }
     return RaycastHit{c, hit->Point, hit->Normal, hit->Distance};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+// Whether the collider's object still holds the pose the last step wrote.
+bool HoldsStepPose(const Collider& c, const Transform& t, glm::vec3 synced, glm::quat rotation) {
+    return c.IsActiveAndEnabled() && t.Position() == synced && t.Rotation() == rotation;
+}
+
+}  // namespace
+
+bool PhysicsSystem::DrawnPose(const GameObject& object, float alpha, glm::vec3& position,
+                              glm::quat& rotation) const {
+    const Rigidbody* rb = object.GetComponent<Rigidbody>();
+    const Collider* c = rb != nullptr ? rb->AttachedCollider() : nullptr;
+    if (c == nullptr || !c->_moving || !c->_drivenByRigidbody || !c->Body() ||
+        !HoldsStepPose(*c, c->GetTransform(), c->_syncedPosition, c->_syncedRotation)) {
+        return false;
+    }
+    position = glm::mix(c->_drawFromPosition, c->_syncedPosition, alpha);
+    rotation = glm::slerp(c->_drawFromRotation, c->_syncedRotation, alpha);
+    return true;
+}
+
+void PhysicsSystem::ForEachDrawnPose(
+    float alpha,
+    const std::function<void(const GameObject&, const glm::vec3&, const glm::quat&)>& fn) const {
+    for (ComponentId id : _moving) {
+        const auto* c = static_cast<const Collider*>(ResolveComponent(id));
+        if (c == nullptr || !c->_moving || !c->_drivenByRigidbody || !c->Body()) {
+            continue;
+        }
+        const Transform& t = c->GetTransform();
+        if (!HoldsStepPose(*c, t, c->_syncedPosition, c->_syncedRotation)) {
+            continue;
+        }
+        if (c->_drawFromPosition == c->_syncedPosition &&
+            c->_drawFromRotation == c->_syncedRotation) {
+            continue;  // did not move: drawn where it is anyway
+        }
+        fn(c->GetGameObject(), glm::mix(c->_drawFromPosition, c->_syncedPosition, alpha),
+           glm::slerp(c->_drawFromRotation, c->_syncedRotation, alpha));
+    }
 }
 
 }  // namespace engine

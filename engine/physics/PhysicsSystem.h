@@ -6,6 +6,7 @@
 #include "engine/core/PhysicsHook.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace engine {
 
 class Collider;
 class Engine;
+class GameObject;
 
 struct RaycastHit {
     Collider* Hit = nullptr;
@@ -53,6 +55,16 @@ public:
 
     // The collider that owns a body, or nullptr.
     Collider* ColliderOf(BodyId body) const;
+
+    // The pose an object driven by a Rigidbody is drawn with between two steps: `alpha` of
+    // the way from its pose before the last step to its pose after it. False when the object
+    // has no such body, or was moved by hand after the step (it is then drawn where it is).
+    bool DrawnPose(const GameObject& object, float alpha, glm::vec3& position,
+                   glm::quat& rotation) const;
+    // The same for every such object, in no particular order.
+    void ForEachDrawnPose(
+        float alpha,
+        const std::function<void(const GameObject&, const glm::vec3&, const glm::quat&)>& fn) const;
 
     // Identifies this system's bodies: a collider's body id from an earlier system is void.
     uint64_t Serial() const { return _serial; }

@@ -11,6 +11,7 @@ NullRenderer& FallbackRenderer() {
 }
 
 Renderer* g_current = nullptr;
+std::uint64_t g_epoch = 1;
 
 template <class Id, class Map>
 auto* Lookup(Map& map, Id id) {
@@ -25,7 +26,14 @@ Renderer& CurrentRenderer() {
 }
 
 void SetCurrentRenderer(Renderer* renderer) {
+    if (renderer != g_current) {
+        ++g_epoch;
+    }
     g_current = renderer;
+}
+
+std::uint64_t RendererEpoch() {
+    return g_epoch;
 }
 
 MeshId NullRenderer::CreateMesh(const MeshData& data, MeshUsage usage) {

@@ -72,5 +72,8 @@ public:
 // real one. Installing nullptr restores the null renderer.
 Renderer& CurrentRenderer();
 void SetCurrentRenderer(Renderer* renderer);
+// Counts renderer changes: resources made under one epoch are unknown to the renderer of the
+// next, so their owners upload them again instead of using (or destroying) foreign ids.
+std::uint64_t RendererEpoch();
 
 }  // namespace engine::render
