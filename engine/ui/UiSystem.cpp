@@ -1,10 +1,72 @@
-// Interface frame work (no controls yet).
+// Interface frame work: the event system's turn, and the draw walk over every canvas.
 #include "engine/ui/UiSystem.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiWalk.h"
 
 namespace engine::ui {
 
-void ProcessInput(const InputState& /*input*/, const UiViewport& /*viewport*/) {}
+void ProcessInput(const InputState& input, const UiViewport& viewport) {
+    if (Engine::Current() == nullptr) {
+        return;
+    }
+    SetCurrentViewport(viewport);
+    EventSystem::Current().Process(input, viewport);
+}
 
-void CollectUi(std::vector<render::UiQuad>& /*out*/, const UiViewport& /*viewport*/) {}
+void CollectUi(std::vector<render::UiQuad>& out, const UiViewport& viewport) {
+    if (Engine::Current() == nullptr || !HasArea(viewport)) {
+        return;
+    }
+    SetCurrentViewport(viewport);
+    auto context = [&](const WalkState& state) {
+        return DrawContext(out, state.Alpha, state.Clipped ? &state.Clip : nullptr);
+    };
+    auto visit = [&](GameObject& object, const UiFrame& frame, const WalkState& state) {
+        DrawContext draw = context(state);
+        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component* c = object.ComponentAt(i);
+            if (auto* hook = dynamic_cast<IDrawHook*>(c);
+                hook != nullptr && c->IsActiveAndEnabled()) {
+                hook->DrawBeforeGraphics(frame, draw);
+            }
+        }
+        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component* c = object.ComponentAt(i);
+            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && c->IsActiveAndEnabled()) {
+                g->Draw(frame, draw);
+            }
+        }
+    };
+    auto leave = [&](GameObject& object, const UiFrame& frame, const WalkState& state) {
+        DrawContext draw = context(state);
+        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+            Component* c = object.ComponentAt(i);
+            if (auto* hook = dynamic_cast<IDrawHook*>(c);
+                hook != nullptr && c->IsActiveAndEnabled()) {
+                hook->DrawAfterChildren(frame, draw);
+            }
+        }
+    };
+    WalkCanvases(viewport, visit, leave);
+}
+
+std::optional<render::RectPx> ElementRectPx(std::string_view name) {
+    Engine* engine = Engine::Current();
+    if (engine == nullptr) {
+        return std::nullopt;
+    }
+    GameObject* object = engine->Find(name);
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    if (auto frame = FrameOf(*object, CurrentViewport())) {
+        return frame->PixelRect();
+    }
+    return std::nullopt;
+}
 
 }  // namespace engine::ui

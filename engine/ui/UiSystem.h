@@ -5,6 +5,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -24,5 +26,9 @@ struct UiViewport {
 void ProcessInput(const InputState& input, const UiViewport& viewport);
 // Appends the quads of every active canvas, in draw order.
 void CollectUi(std::vector<render::UiQuad>& out, const UiViewport& viewport);
+
+// The window-pixel rectangle of the first active object with this name that lies under a
+// canvas (scripts click named elements), laid out against the last frame's viewport.
+std::optional<render::RectPx> ElementRectPx(std::string_view name);
 
 }  // namespace engine::ui
