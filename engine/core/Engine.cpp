@@ -437,6 +437,7 @@ void Engine::RunFrame() {
     _time.FrameCount += 1;
     _time.RealtimeSinceStartup = static_cast<double>(now - _startNanos) * 1e-9;
     _time.UnscaledDeltaNanos = real;
+    _time.FrameTimeScale = _time.TimeScale;
     _time.UnscaledDeltaTime = static_cast<float>(static_cast<double>(real) * 1e-9);
     _time.UnscaledTime += static_cast<double>(real) * 1e-9;
     _time.DeltaTime = static_cast<float>(static_cast<double>(scaled) * 1e-9);

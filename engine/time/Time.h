@@ -21,6 +21,8 @@ struct TimeState {
     // This frame's clock time after clamping, exactly: what a recording keeps to play the
     // frame again.
     std::int64_t UnscaledDeltaNanos = 0;
+    // The scale this frame's time was scaled by (TimeScale may change during the frame).
+    float FrameTimeScale = 1.0f;
     bool InFixedStep = false;
 };
 

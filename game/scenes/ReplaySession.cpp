@@ -83,6 +83,7 @@ void PlayFrames(engine::Engine& engine, const BattleReplay& b, std::size_t& curr
         },
         battle->Id());
     for (current = 0; current < b.Frames.size() && !out.Ended; ++current) {
+        engine.GetTime().TimeScale = b.Frames[current].TimeScale;
         engine.GetVirtualClock()->AdvanceNanos(b.Frames[current].Nanos);
         if (current == 0) {
             // Where the recording run started counting the battle's game time.

@@ -91,7 +91,8 @@ JoystickAxes BattleRecorder::Steer(Take& take, JoystickAxes axes) {
         frames.back().Horizontal = axes.Horizontal;
         frames.back().Vertical = axes.Vertical;
     } else if (time.FrameCount == take.LastFrame + 1) {
-        frames.push_back({time.UnscaledDeltaNanos, axes.Horizontal, axes.Vertical});
+        frames.push_back(
+            {time.UnscaledDeltaNanos, axes.Horizontal, axes.Vertical, time.FrameTimeScale});
         take.LastFrame = time.FrameCount;
     } else {
         take.Broken = "frame " + std::to_string(take.LastFrame + 1) + " had no stick reading";
@@ -107,7 +108,7 @@ void BattleRecorder::Finish(Take& take, const BattleLogic& battle) {
     const engine::TimeState& time = engine::Engine::Get().GetTime();
     if (take.Broken.empty() && time.FrameCount == take.LastFrame + 1) {
         // The battle ended before this frame's reading, which can no longer steer it.
-        take.Replay.Frames.push_back({time.UnscaledDeltaNanos, 0.0f, 0.0f});
+        take.Replay.Frames.push_back({time.UnscaledDeltaNanos, 0.0f, 0.0f, time.FrameTimeScale});
     } else if (take.Broken.empty() && time.FrameCount != take.LastFrame) {
         take.Broken = "its last frames had no stick reading";
     }

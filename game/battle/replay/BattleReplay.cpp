@@ -180,11 +180,16 @@ BattleReplay ReadHeader(const Json& j, std::size_t& frameCount) {
     return b;
 }
 
-std::optional<ReplayFrame> ReadFrame(std::string_view line) {
+// `scale`: the time scale of the frame before, which a frame keeps unless it names another.
+std::optional<ReplayFrame> ReadFrame(std::string_view line, float scale) {
     const Json j = Json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number_integer() || !j[1].is_number() ||
-        !j[2].is_number()) {
+    if (!j.is_array() || j.size() < 3 || j.size() > 4 || !j[0].is_number_integer()) {
         return std::nullopt;
+    }
+    for (const Json& v : j) {
+        if (!v.is_number()) {
+            return std::nullopt;
+        }
     }
     ReplayFrame f;
     if (j[0].is_number_unsigned()) {
@@ -198,12 +203,14 @@ std::optional<ReplayFrame> ReadFrame(std::string_view line) {
     }
     const double h = j[1].get<double>();
     const double v = j[2].get<double>();
+    const double s = j.size() == 4 ? j[3].get<double>() : static_cast<double>(scale);
     if (f.Nanos < 0 || f.Nanos > kMaxFrameNanos || !(h >= -1.0 && h <= 1.0) ||
-        !(v >= -1.0 && v <= 1.0)) {
+        !(v >= -1.0 && v <= 1.0) || !(s >= 0.0 && s <= kMaxTimeScale)) {
         return std::nullopt;
     }
     f.Horizontal = static_cast<float>(h);
     f.Vertical = static_cast<float>(v);
+    f.TimeScale = static_cast<float>(s);
     return f;
 }
 
@@ -283,9 +290,10 @@ std::string ReadBattle(const Json& header, std::string_view headerWithNewline, L
     std::string_view line, withNewline;
     for (std::size_t i = 0; i < frameCount; ++i) {
         lines.Next(line, withNewline);
-        const auto frame = ReadFrame(line);
+        const auto frame = ReadFrame(
+            line, battle.Frames.empty() ? battle.Clock.TimeScale : battle.Frames.back().TimeScale);
         if (!frame) {
-            return At(lines.Number(), "not a frame [nanoseconds, horizontal, vertical]");
+            return At(lines.Number(), "not a frame [nanoseconds, horizontal, vertical(, scale)]");
         }
         digest.Update(withNewline.data(), withNewline.size());
         battle.Frames.push_back(*frame);
@@ -325,11 +333,16 @@ std::string WriteReplay(const std::vector<BattleReplay>& battles) {
     std::string out;
     for (const BattleReplay& b : battles) {
         std::string block = Dump(HeaderOf(b)) + "\n";
+        float scale = b.Clock.TimeScale;
         for (const ReplayFrame& f : b.Frames) {
             // Axes as the doubles they widen to: exact, so they read back as the same floats.
-            block += Dump(Json::array({f.Nanos, static_cast<double>(f.Horizontal),
-                                       static_cast<double>(f.Vertical)})) +
-                     "\n";
+            Json frame = Json::array(
+                {f.Nanos, static_cast<double>(f.Horizontal), static_cast<double>(f.Vertical)});
+            if (f.TimeScale != scale) {
+                frame.push_back(static_cast<double>(f.TimeScale));  // only where it changes
+                scale = f.TimeScale;
+            }
+            block += Dump(frame) + "\n";
         }
         const std::string seal = engine::Sha256::HexOf(block);
         out += block;

@@ -20,6 +20,7 @@ struct ReplayFrame {
     std::int64_t Nanos = 0;   // the frame's clock time step (after the loop's clamp)
     float Horizontal = 0.0f;  // the stick as the input service read it, each in [-1, 1]
     float Vertical = 0.0f;
+    float TimeScale = 1.0f;  // what the frame's time was scaled by
 
     bool operator==(const ReplayFrame&) const = default;
 };

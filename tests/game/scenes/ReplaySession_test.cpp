@@ -1,5 +1,6 @@
-// Replays in process: battles recorded with a wandering (now and then broken) stick and uneven
-// frame times play back to the state they ended on, and the check is not blind to the input.
+// Replays in process: battles recorded with a wandering (now and then broken) stick, uneven
+// frame times and a time scale that changes mid-frame play back to the state they ended on,
+// and the check is not blind to the input.
 #include "game/scenes/ReplaySession.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/time/Time.h"
+#include "game/battle/match/BattleLogic.h"
 #include "game/scenes/HeadlessSession.h"
 
 namespace game {
@@ -49,6 +52,10 @@ protected:
         };
         auto stick = std::make_shared<JoystickAxes>();
         config.Steering = [rng, stick] {
+            if (BattleLogic::Instance()->HasEnded()) {
+                engine::Time::SetTimeScale(1.0f);  // the scenes between battles run on
+                return JoystickAxes{};
+            }
             std::uniform_real_distribution<float> axis(-1.0f, 1.0f);
             const int roll = std::uniform_int_distribution<int>(0, 29)(*rng);
             if (roll == 0) {
@@ -58,6 +65,10 @@ protected:
             } else if (roll == 3) {
                 // A reading no stick gives: the battle gets, and the replay keeps, a sound one.
                 return JoystickAxes{std::numeric_limits<float>::quiet_NaN(), 3.0f};
+            } else if (roll == 4) {
+                // Time slowed or frozen in the middle of a frame, as a clock guard would.
+                const float scales[] = {0.0f, 0.5f, 1.0f, 1.0f};
+                engine::Time::SetTimeScale(scales[std::uniform_int_distribution<int>(0, 3)(*rng)]);
             }
             return *stick;
         };
@@ -109,6 +120,13 @@ TEST_F(ReplaySessionTest, RandomSteeringAndFrameTimesReplayToTheRecordedHash) {
         odd += f.Horizontal == 0.0f && f.Vertical == 1.0f ? 1 : 0;
     }
     EXPECT_GT(odd, 0);
+    std::set<float> scales;
+    for (const BattleReplay& b : read.Battles) {
+        for (const ReplayFrame& f : b.Frames) {
+            scales.insert(f.TimeScale);
+        }
+    }
+    EXPECT_EQ(scales, (std::set<float>{0.0f, 0.5f, 1.0f}));
     EXPECT_GT(frameTimes.size(), 50u);
     EXPECT_GT(steered, 50);
     EXPECT_FALSE(read.Battles[0].MasterAutopilot);
@@ -138,15 +156,19 @@ TEST_F(ReplaySessionTest, OtherSteeringOrFrameTimesEndElsewhere) {
     for (std::size_t i = 100; i < mirrored.Frames.size(); ++i) {
         mirrored.Frames[i].Horizontal = -mirrored.Frames[i].Horizontal;
     }
-    BattleReplay slower = original;  // one frame a little longer
-    slower.Frames[150].Nanos += 7'000'000;
+    BattleReplay slower = original;  // one frame a little longer, while time runs
+    std::size_t running = 150;
+    while (slower.Frames[running].TimeScale != 1.0f) {
+        ++running;
+    }
+    slower.Frames[running].Nanos += 7'000'000;
     BattleReplay shorter = original;  // frames lost at the end
     shorter.Frames.resize(shorter.Frames.size() - 30);
 
     const std::vector<ReplayedBattle> played = Play({mirrored, slower, shorter});
     ASSERT_EQ(played.size(), 3u);
     for (const ReplayedBattle& b : played) {
-        EXPECT_FALSE(b.Matches);
+        EXPECT_FALSE(b.Matches) << &b - played.data();
         EXPECT_NE(b.Mismatch.find("battle 1 "), std::string::npos) << b.Mismatch;
     }
     EXPECT_NE(played[0].Mismatch.find("state_hash"), std::string::npos) << played[0].Mismatch;

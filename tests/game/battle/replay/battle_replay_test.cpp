@@ -31,7 +31,10 @@ BattleReplay SmallBattle(int number) {
     b.Clock.TimeScale = 0.5f;
     b.Clock.MaxFixedStepsPerFrame = 7;
     // Axes that are not short decimals: they must come back as the very same floats.
-    b.Frames = {{16'666'667, 0.3f, -1.0f}, {0, 1.0f / 3.0f, 0.0f}, {250'000'000, -0.0f, 1e-7f}};
+    // The time scale: the clock's, frozen for a frame, then back.
+    b.Frames = {{16'666'667, 0.3f, -1.0f, 0.5f},
+                {0, 1.0f / 3.0f, 0.0f, 0.0f},
+                {250'000'000, -0.0f, 1e-7f, 0.5f}};
     b.StateHash = "0123456789abcdef";
     return b;
 }
@@ -140,6 +143,8 @@ TEST(BattleReplay, SealedButUnsoundContentIsRefused) {
         {Sealed(Header(), {"[-1,0,0]"}), "not a frame"},
         {Sealed(Header(), {"[60000000001,0,0]"}), "not a frame"},
         {Sealed(Header(), {"[1.5,0,0]"}), "not a frame"},
+        {Sealed(Header(), {"[1,0,0,-1]"}), "not a frame"},
+        {Sealed(Header(), {"[1,0,0,1,2]"}), "not a frame"},
         {Sealed(Header(), {"[1,0]"}), "not a frame"},
         {Sealed(Header(), {"[1,0,0]", "[1,0,0]"}), "seal"},  // one frame more than announced
     };
