@@ -20,6 +20,8 @@
 #include "game/battle/match/TerrainDump.h"
 #include "game/battle/match/UIBattleEndWnd.h"
 #include "game/battle/replay/BattleRecorder.h"
+#include "game/battle/world/DTerrain.h"
+#include "game/battle/world/MapRoot.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/GameSession.h"
 #include "game/scenes/SceneFlow.h"
@@ -48,6 +50,7 @@ public:
             _scene = scene;
             _framesInScene = 0;
             _subscribed = false;
+            _watchedMap = nullptr;  // a new scene's map may sit where the last one was
         }
         ++_framesInScene;
         if (scene == kStartBattleScene && _framesInScene == 2) {
@@ -75,6 +78,7 @@ private:
     }
 
     void UpdateBattle() {
+        WatchTerrain();
         BattleLogic* battle = BattleLogic::Instance();
         if (battle == nullptr) {
             return;
@@ -109,6 +113,21 @@ private:
         }
     }
 
+    // Links the watcher to a new map's layers before its diggers start carving (they wait
+    // for the battle's dressing second).
+    void WatchTerrain() {
+        MapRoot* map = MapRoot::Instance();
+        if (Config->Watcher == nullptr || map == nullptr || map == _watchedMap) {
+            return;
+        }
+        _watchedMap = map;
+        for (DTerrain* layer : {map->TopLayer.Get(), map->MidLayer.Get()}) {
+            if (layer != nullptr) {
+                layer->Watch(Config->Watcher);
+            }
+        }
+    }
+
     void OnBattleEnd(DigPlayer* /*master*/, const std::vector<DigPlayer*>& /*robots*/) {
         BattleLogic* battle = BattleLogic::Instance();
         _ended = true;
@@ -129,6 +148,7 @@ private:
     }
 
     std::string _scene;
+    const MapRoot* _watchedMap = nullptr;
     std::int64_t _framesInScene = 0;
     std::int64_t _frameLimit = 0;
     std::int64_t _endFrame = 0;

@@ -17,6 +17,8 @@
 
 namespace game {
 
+class TerrainWatcher;
+
 struct HeadlessConfig {
     int Battles = 1;
     std::uint64_t Seed = 1;
@@ -35,6 +37,7 @@ struct HeadlessConfig {
     // Runs the view and the interface as if drawn into a window of this many pixels (null
     // renderer); none: no drawing work at all.
     std::optional<glm::ivec2> WindowSize;
+    TerrainWatcher* Watcher = nullptr;  // sees every carve and refill of both layers
 };
 
 struct HeadlessResult {

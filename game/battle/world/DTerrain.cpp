@@ -63,6 +63,9 @@ void DTerrain::ExecuteClip(const IClip& clip, int pid, int playerLvId, float hol
     _carved.clear();
     _geometry.ExecuteClip(clip, pid, playerLvId, holeLifeTime, _carved, cache);
     _carveCount += static_cast<long long>(_carved.size());
+    if (_watcher != nullptr) {
+        _watcher->OnCarve(*this, clip.GetVertices(), _carved);
+    }
     for (const int index : _carved) {
         if (DBlock* block = _blocks[index].Get()) {
             block->OnCarved();
@@ -115,6 +118,9 @@ void DTerrain::RefillBlock(int index) {
         return;
     }
     _geometry.Refill(index);
+    if (_watcher != nullptr) {
+        _watcher->OnRefill(*this, index);
+    }
     DBlock* block = _blocks[index].Get();
     if (block != nullptr && block->IsSyncData) {
         ReportHole(*block, 1);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <queue>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,21 @@
 namespace game {
 
 class DBlock;
+class DTerrain;
 class MapRoot;
+
+// Sees a layer's carves and refills as they are made, for checks that work the outlines out
+// on their own (tests, diagnostics). It must outlive its link (DTerrain::Watch).
+class TerrainWatcher {
+public:
+    virtual ~TerrainWatcher() = default;
+    // `shape` as the carve got it; `blocks`: the indices it reached (passed the overlap test
+    // and count as carved), in visit order.
+    virtual void OnCarve(const DTerrain& layer, const Polygon& shape,
+                         std::span<const int> blocks) = 0;
+    // The block got its born outline back.
+    virtual void OnRefill(const DTerrain& layer, int index) = 0;
+};
 
 class DTerrain : public engine::Component {
 public:
@@ -46,6 +61,9 @@ public:
     // before each physics step and before each frame is drawn.
     void FlushRebuilds();
 
+    // Reports every later carve and refill of this layer to `watcher`; null stops.
+    void Watch(TerrainWatcher* watcher) { _watcher = watcher; }
+
     DBlock* Block(int x, int z) const;
     // Mesh data of the block at `index` (see TerrainGeometry::Mesh).
     const BlockMesh& MeshOf(int index) { return _geometry.Mesh(index); }
@@ -70,6 +88,7 @@ private:
     void ReportHole(const DBlock& block, int flag);
 
     TerrainGeometry _geometry;
+    TerrainWatcher* _watcher = nullptr;
     std::vector<engine::Handle<DBlock>> _blocks;
     engine::Handle<MapRoot> _map;
     struct Refill {
