@@ -4,6 +4,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "support/WorldEvents.h"
 
+#include "engine/physics/GridBroadphase.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
@@ -283,6 +288,196 @@ TEST(GridBroadphase, FarApartGroundStaysCorrectAndNewGroundAfterTheOldStartsTheG
     w.Step(kDt);
     EXPECT_EQ(EventsOf(w, ground, inside).size(), 1u);
     EXPECT_FALSE(log.Contains("spread wider than the broadphase grid"));
+}
+
+// The grid against Bullet's dynamic-tree broadphase on the same proxies, as a battle makes
+// them: a field of ground blocks filed once (now and then grown, or taken out and put back)
+// and moving boxes that walk, jump across the field, come and go. Bullet's tree keeps a pair
+// while the boxes' padded tree volumes overlap and drops stale ones a few per step; the grid
+// keeps a pair exactly while the boxes overlap. So each step the grid's pairs are Bullet's
+// pairs whose boxes overlap, which are also every overlapping pair a brute force finds.
+TEST(GridBroadphase, PairsAreBulletsTreePairsWhoseBoxesOverlap) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    physics_detail::GridBroadphase grid;
+    btDbvtBroadphase tree;
+    struct Entry {
+        btBroadphaseProxy* InGrid = nullptr;
+        btBroadphaseProxy* InTree = nullptr;
+        btVector3 Lo{0, 0, 0}, Hi{0, 0, 0};
+        bool Still = false;
+        bool Live() const { return InGrid != nullptr; }
+    };
+    std::vector<Entry> entries;
+    // The user pointer of a proxy is its entry's index + 1, as a body's would be its body.
+    const auto userOf = [](size_t index) { return reinterpret_cast<void*>(index + 1); };
+    const auto indexOf = [](const btBroadphaseProxy* p) {
+        return reinterpret_cast<size_t>(p->m_clientObject) - 1;
+    };
+    const auto add = [&](const btVector3& lo, const btVector3& hi, bool still) {
+        Entry e;
+        e.Lo = lo;
+        e.Hi = hi;
+        e.Still = still;
+        const int group =
+            still ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter;
+        const int mask = still ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter
+                               : btBroadphaseProxy::AllFilter;
+        void* user = userOf(entries.size());
+        e.InGrid = grid.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, user, group, mask, &dispatcher);
+        e.InTree = tree.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, user, group, mask, &dispatcher);
+        entries.push_back(e);
+    };
+    const auto move = [&](Entry& e, const btVector3& lo, const btVector3& hi) {
+        e.Lo = lo;
+        e.Hi = hi;
+        grid.setAabb(e.InGrid, lo, hi, &dispatcher);
+        tree.setAabb(e.InTree, lo, hi, &dispatcher);
+    };
+    const auto remove = [&](Entry& e) {
+        grid.destroyProxy(e.InGrid, &dispatcher);
+        tree.destroyProxy(e.InTree, &dispatcher);
+        e.InGrid = e.InTree = nullptr;
+    };
+    // Ground blocks' boxes: a unit square, a wall's depth down, widened by the contact
+    // threshold as the world widens them.
+    const auto blockBox = [](int x, int z, btScalar grow, btVector3& lo, btVector3& hi) {
+        lo.setValue(btScalar(x) - 0.02f - grow, -1.02f, btScalar(z) - 0.02f - grow);
+        hi.setValue(btScalar(x) + 1.02f + grow, 0.02f, btScalar(z) + 1.02f + grow);
+    };
+    constexpr int kSide = 30;
+    for (int x = 0; x < kSide; ++x) {
+        for (int z = 0; z < kSide; ++z) {
+            btVector3 lo, hi;
+            blockBox(x, z, 0, lo, hi);
+            add(lo, hi, true);
+        }
+    }
+    Lcg rng(20261225);
+    const auto movingBox = [&](btVector3 centre, btVector3& lo, btVector3& hi) {
+        const btVector3 half(rng.Range(0.1f, 0.9f), rng.Range(0.1f, 0.9f), rng.Range(0.1f, 0.9f));
+        lo = centre - half;
+        hi = centre + half;
+    };
+    const auto somewhere = [&] {
+        return btVector3(rng.Range(-2.0f, kSide + 2.0f), rng.Range(-1.5f, 1.0f),
+                         rng.Range(-2.0f, kSide + 2.0f));
+    };
+    // Still bodies of every size anywhere on the field (trees, pieces of ground, the few too
+    // large for a cell), which the grid files by centre and finds through its widened query.
+    const size_t firstLoose = entries.size();
+    const auto stillBox = [&](btVector3& lo, btVector3& hi) {
+        const btScalar big = rng.Unit() < 0.05f ? 6.0f : 3.0f;
+        const btVector3 half(rng.Range(0.05f, big), rng.Range(0.05f, 1.0f), rng.Range(0.05f, big));
+        const btVector3 centre = somewhere();
+        lo = centre - half;
+        hi = centre + half;
+    };
+    for (int n = 0; n < 150; ++n) {
+        btVector3 lo, hi;
+        stillBox(lo, hi);
+        add(lo, hi, true);
+    }
+    for (int n = 0; n < 40; ++n) {
+        btVector3 lo, hi;
+        movingBox(somewhere(), lo, hi);
+        add(lo, hi, false);
+    }
+    long long treeOnly = 0, compared = 0;
+    for (int step = 0; step < 300; ++step) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Entry& e = entries[i];
+            if (!e.Live()) {
+                continue;
+            }
+            if (e.Still && i >= firstLoose) {
+                if (rng.Unit() < 0.01f) {
+                    btVector3 lo, hi;
+                    stillBox(lo, hi);  // a still body put somewhere else (a tree replanted)
+                    move(e, lo, hi);
+                }
+                continue;
+            }
+            if (e.Still) {
+                const int x = static_cast<int>(i) / kSide, z = static_cast<int>(i) % kSide;
+                const float roll = rng.Unit();
+                btVector3 lo, hi;
+                if (roll < 0.002f) {
+                    blockBox(x, z, rng.Range(0.0f, 0.5f), lo, hi);  // ground grew past the block
+                    move(e, lo, hi);
+                } else if (roll < 0.003f) {
+                    remove(e);  // carved away wholly; comes back as a new proxy
+                    blockBox(x, z, 0, lo, hi);
+                    add(lo, hi, true);
+                }
+                continue;
+            }
+            const float roll = rng.Unit();
+            btVector3 lo = e.Lo, hi = e.Hi;
+            if (roll < 0.03f) {
+                remove(e);
+                continue;
+            }
+            if (roll < 0.08f) {
+                movingBox(somewhere(), lo, hi);  // a jump
+            } else if (roll < 0.8f) {
+                const btVector3 by(rng.Range(-0.15f, 0.15f), rng.Range(-0.05f, 0.05f),
+                                   rng.Range(-0.15f, 0.15f));
+                lo += by;
+                hi += by;
+            }  // else it rests
+            move(e, lo, hi);
+        }
+        for (int n = 0; n < 2; ++n) {
+            if (rng.Unit() < 0.5f) {
+                btVector3 lo, hi;
+                movingBox(somewhere(), lo, hi);
+                add(lo, hi, false);
+            }
+        }
+        grid.calculateOverlappingPairs(&dispatcher);
+        tree.calculateOverlappingPairs(&dispatcher);
+
+        const auto pairsOf = [&](btBroadphaseInterface& b) {
+            std::set<std::pair<size_t, size_t>> pairs;
+            const btBroadphasePairArray& array =
+                b.getOverlappingPairCache()->getOverlappingPairArray();
+            for (int k = 0; k < array.size(); ++k) {
+                const size_t a = indexOf(array[k].m_pProxy0), c = indexOf(array[k].m_pProxy1);
+                pairs.insert({std::min(a, c), std::max(a, c)});
+            }
+            return pairs;
+        };
+        const auto overlap = [&](size_t a, size_t b) {
+            return TestAabbAgainstAabb2(entries[a].Lo, entries[a].Hi, entries[b].Lo, entries[b].Hi);
+        };
+        const auto gridPairs = pairsOf(grid);
+        std::set<std::pair<size_t, size_t>> bulletPairs;
+        for (const auto& p : pairsOf(tree)) {
+            if (overlap(p.first, p.second)) {
+                bulletPairs.insert(p);
+            } else {
+                ++treeOnly;
+            }
+        }
+        std::set<std::pair<size_t, size_t>> bruteForce;
+        for (size_t a = 0; a < entries.size(); ++a) {
+            if (!entries[a].Live() || entries[a].Still) {
+                continue;
+            }
+            for (size_t b = 0; b < entries.size(); ++b) {
+                if (b != a && entries[b].Live() && overlap(a, b)) {
+                    bruteForce.insert({std::min(a, b), std::max(a, b)});
+                }
+            }
+        }
+        ASSERT_EQ(gridPairs, bulletPairs) << "step " << step;
+        ASSERT_EQ(gridPairs, bruteForce) << "step " << step;
+        compared += static_cast<long long>(gridPairs.size());
+    }
+    EXPECT_GT(compared, 3000);
+    std::printf("broadphase steps=300 pairs_compared=%lld tree_pairs_without_overlap=%lld\n",
+                compared, treeOnly);
 }
 
 }  // namespace
