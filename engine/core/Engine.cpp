@@ -9,6 +9,7 @@
 #include <exception>
 #include <thread>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/StepWorker.h"
 #include "engine/scene/GameObject.h"
@@ -47,7 +48,8 @@ Engine::Engine(EngineOptions options)
       _scenes(),
       _coroutines(_time),
       _tweens(_time),
-      _random(_options.Seed) {
+      _random(_options.Seed),
+      _audio(std::make_unique<AudioSystem>(*this)) {
     // A second lane pays only where it does not take a core from the stepping thread.
     _stepLanes = _options.StepLanes > 0                     ? std::min(_options.StepLanes, 4)
                  : std::thread::hardware_concurrency() >= 4 ? 2
@@ -87,6 +89,7 @@ Engine::~Engine() {
         }
     }
     SweepDestroyed();
+    _audio.reset();
     g_current = outer == this ? _previous : outer;
 }
 

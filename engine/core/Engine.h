@@ -28,6 +28,7 @@ namespace engine {
 class GameObject;
 class Component;
 class StepWorker;
+class AudioSystem;
 
 struct EngineOptions {
     // nullptr: a virtual clock advanced by FrameSeconds per Step() (headless, tests).
@@ -124,6 +125,8 @@ public:
     Tweens& GetTweens() { return _tweens; }
     Random& Rng() { return _random; }
     MainThread& Queue() { return _queue; }
+    // Sound output: a silent backend unless the program installed a device.
+    AudioSystem& Audio() { return *_audio; }
 
 private:
     friend class GameObject;
@@ -196,6 +199,8 @@ private:
     Tweens _tweens;
     Random _random;
     MainThread _queue;
+    // Closed in the destructor once the objects (and their sound sources) are gone.
+    std::unique_ptr<AudioSystem> _audio;
     Engine* _previous = nullptr;
     std::uint64_t _serial = 0;
 };

@@ -32,10 +32,14 @@ void Resources::FindRoot(const std::filesystem::path& exePath) {
 }
 
 std::filesystem::path Resources::Resolve(const std::string& path) {
-    static const char* const kExtensions[] = {".json", ".txt", ".bytes", ""};
+    return Resolve(path, {".json", ".txt", ".bytes", ""});
+}
+
+std::filesystem::path Resources::Resolve(const std::string& path,
+                                         std::initializer_list<std::string_view> extensions) {
     std::error_code ec;
-    for (const char* ext : kExtensions) {
-        auto candidate = Root() / (path + ext);
+    for (std::string_view ext : extensions) {
+        auto candidate = Root() / (path + std::string(ext));
         if (std::filesystem::is_regular_file(candidate, ec)) {
             return candidate;
         }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -21,6 +23,9 @@ public:
     // Full path of the first existing file for `path` with one of the known text
     // extensions (.json, .txt, .bytes, none). Empty when none exists.
     static std::filesystem::path Resolve(const std::string& path);
+    // The same for resources of other kinds (sounds: {".wav", ".ogg"}), tried in order.
+    static std::filesystem::path Resolve(const std::string& path,
+                                         std::initializer_list<std::string_view> extensions);
 
     // Text content of a resource, or none when it is missing or unreadable (logged).
     static std::optional<std::string> LoadText(const std::string& path);
