@@ -13,6 +13,7 @@
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/StartBattleScene.h"
+#include "game/ui/AudioService.h"
 
 namespace game {
 
@@ -33,6 +34,8 @@ nlohmann::json LoadSceneValues(const std::string& sceneName) {
 
 void BuildBootScene() {
     const auto values = LoadSceneValues(kBootScene);
+    // Every scene after this one plays its sounds through the service.
+    AudioService::Create();
     auto* go = engine::GameObject::Create("BootScene");
     auto* boot = go->AddComponent<BootScene>();
     const auto delay = values.find("DelayStartTime");

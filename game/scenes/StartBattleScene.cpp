@@ -10,6 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/SceneNames.h"
+#include "game/ui/AudioService.h"
+#include "game/ui/SoundNames.h"
 
 namespace game {
 
@@ -46,6 +48,9 @@ void StartBattleScene::Init(SkinSys* skinSys, MapSys* mapSys) {
     SetPlayerSkin(_skinSys->CurSkinId());
     if (engine::GameObject* go = PlayerGO()) {
         go->AddComponent<UIPlayerAnim>()->Init();
+    }
+    if (AudioService* audio = AudioService::Instance()) {
+        audio->PlayBgMusic(sounds::kStartSceneMusic);
     }
 }
 

@@ -20,6 +20,8 @@
 #include "game/config/CfgMgr.h"
 #include "game/core/GOPool.h"
 #include "game/progress/GameSys.h"
+#include "game/ui/AudioService.h"
+#include "game/ui/SoundNames.h"
 
 namespace game {
 
@@ -85,6 +87,15 @@ void BattleLogic::Start() {
     RobotList.clear();
     _allPlayerList.push_back(master);
     engine::StartCoroutine(*this, StartRoutine());
+    if (AudioService* audio = AudioService::Instance()) {
+        audio->PlayBgMusic(sounds::kBattleMusic);
+    }
+}
+
+void BattleLogic::PlaySound(engine::GameObject& emitter, const std::string& clip) {
+    if (AudioService* audio = AudioService::Instance()) {
+        audio->PlayAudioOn(emitter, clip);
+    }
 }
 
 int BattleLogic::MapId() const {

@@ -119,6 +119,7 @@ public:
     void OnTreeDead(int killerPId, DTreeUnit& tree) override {
         OnTreeDead(killerPId, static_cast<const DTreeUnit&>(tree));
     }
+    void PlaySound(engine::GameObject& emitter, const std::string& clip) override;
 
 private:
     engine::Coroutine StartRoutine();

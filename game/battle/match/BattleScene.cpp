@@ -18,6 +18,7 @@
 #include "game/battle/view/PlayerSteering.h"
 #include "game/battle/world/DigPlayer.h"
 #include "game/config/CfgMgr.h"
+#include "game/ui/AudioServicePosCtr.h"
 
 namespace game {
 
@@ -105,6 +106,8 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
         master->PId = Value(values, "MasterPId", 1000);
         master->IsRobot = false;
         master->AICtr.reset();  // the player steers unless the run asks for the autopilot
+        // The player hears the battle from the own digger.
+        master->GetGameObject().AddComponent<AudioServicePosCtr>();
     }
 
     auto* logic = engine::GameObject::Create("BattleLogic")->AddComponent<BattleLogic>();

@@ -7,6 +7,8 @@
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/view/InputService.h"
 #include "game/progress/GameSys.h"
+#include "game/ui/AudioService.h"
+#include "game/ui/SoundNames.h"
 
 namespace game {
 
@@ -62,6 +64,9 @@ void UIBattleEndWnd::OnBattleEnd(DigPlayer* /*master*/, const std::vector<DigPla
 }
 
 void UIBattleEndWnd::Open() {
+    if (AudioService* audio = AudioService::Instance()) {
+        audio->PlayUIAudio(sounds::kBattleEnd);
+    }
     _open = true;
 }
 
@@ -71,6 +76,9 @@ void UIBattleEndWnd::Close() {
 }
 
 void UIBattleEndWnd::OnClickReturnBtn() {
+    if (AudioService* audio = AudioService::Instance()) {
+        audio->PlayUIAudio(sounds::kButtonClick);
+    }
     if (Leave) {
         Leave();
     }
