@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/io/AppDirs.h"
@@ -140,6 +141,8 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         }
         engine::Engine engine(std::move(engineOptions));
         engine::PhysicsSystem physics(engine);
+        // Sound through the device; without one the game runs silent (said once in the log).
+        engine::InstallDeviceAudio(engine);
         game::RegisterSceneFlow(game::BattleSceneOptions{});
 
         engine::PresenterOptions presenterOptions;

@@ -10,8 +10,9 @@ namespace testsupport {
 ProgramRun RunValdrix(const std::string& args, const std::string& stderrRedirect,
                       const std::string& env) {
     ProgramRun run;
-    const std::string command =
-        env + " " + std::string(VALDRIX_BINARY) + " " + args + " " + stderrRedirect;
+    // A window run opens the sound device: SDL's dummy driver stands in for a sound card.
+    const std::string command = env + " SDL_AUDIODRIVER=dummy " + std::string(VALDRIX_BINARY) +
+                                " " + args + " " + stderrRedirect;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;
