@@ -88,7 +88,9 @@ SdlWindow::OpenResult SdlWindow::Open(const WindowOptions& options) {
     Log().info("window: OpenGL {} on {}", window->_glVersion,
                renderer != nullptr ? renderer : "an unnamed renderer");
 
-    SDL_SetWindowMinimumSize(window->_window, 320, 180);
+    // Small enough for any layout to still work, never above the size asked for.
+    SDL_SetWindowMinimumSize(window->_window, std::min(320, std::max(1, options.Width)),
+                             std::min(180, std::max(1, options.Height)));
     // SDL starts with text input on; the IME should only take keys while a field wants text.
     SDL_StopTextInput();
     window->SetVsync(options.Vsync);
