@@ -1,6 +1,7 @@
 // Script text: one step per line, '#' starts a comment, blank lines are skipped.
 #include "engine/platform/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
