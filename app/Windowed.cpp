@@ -30,11 +30,6 @@ namespace {
 constexpr int kMinSide = 64;
 constexpr int kMaxSide = 16384;
 
-// Clicks by name find their element through the interface kit.
-std::optional<engine::render::RectPx> FindElementRect(std::string_view /*name*/) {
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<glm::ivec2> ParseWindowSize(const std::string& text) {
@@ -150,7 +145,6 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         engine::Presenter presenter(engine, window, presenterOptions);
         if (script) {
             player = std::make_unique<engine::ScriptPlayer>(std::move(*script));
-            player->SetRectLookup(FindElementRect);
             presenter.SetInputFeed([&player](engine::InputState& input) { player->Feed(input); });
             presenter.SetAfterRender([&player] { player->AfterRender(); });
         }

@@ -9,6 +9,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine {
 
@@ -30,6 +31,9 @@ InputEvent KeyEvent(InputEvent::Type kind, Key key) {
 }
 
 }  // namespace
+
+ScriptPlayer::ScriptPlayer(Script script)
+    : _script(std::move(script)), _lookup(ui::ElementRectPx) {}
 
 void ScriptPlayer::Schedule(std::int64_t frame, const InputEvent& event) {
     _scheduled.push_back({frame, event});

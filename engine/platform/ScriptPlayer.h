@@ -20,9 +20,10 @@ class ScriptPlayer {
 public:
     using RectLookup = std::function<std::optional<render::RectPx>(std::string_view name)>;
 
-    explicit ScriptPlayer(Script script) : _script(std::move(script)) {}
+    // Named clicks look their element up in the interface kit.
+    explicit ScriptPlayer(Script script);
 
-    // Without a lookup every named click waits and then fails.
+    // Replaces the lookup (tests); without one every named click waits and then fails.
     void SetRectLookup(RectLookup lookup) { _lookup = std::move(lookup); }
 
     // Pushes this frame's events (once per frame, from the presenter's input feed).

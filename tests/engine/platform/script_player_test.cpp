@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Presenter.h"
+#include "engine/platform/Window.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -84,6 +91,33 @@ TEST(ScriptPlayer, ANamedClickWaitsForItsElementAndHitsItsCentre) {
     EXPECT_EQ(input.MousePosition(), glm::vec2(125.0f, 210.0f));
     Frame(player, input);
     EXPECT_TRUE(player.Finished());
+}
+
+TEST(ScriptPlayer, ANamedClickPressesTheInterfaceButtonOfThatName) {
+    // The whole path a scripted run takes: presenter, interface kit lookup, event system.
+    Engine engine;
+    NullWindow window({1280, 720});
+    Presenter presenter(engine, window);
+    ScriptPlayer player(Parse("wait 2\nclick StartBtn\n"));
+    presenter.SetInputFeed([&player](InputState& input) { player.Feed(input); });
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    GameObject* decoy = GameObject::Create("OtherBtn", canvas);
+    decoy->AddComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {200, 80}, {-300, 0});
+    decoy->AddComponent<ui::Image>();
+    GameObject* start = GameObject::Create("StartBtn", canvas);
+    start->AddComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {200, 80}, {300, 0});
+    start->AddComponent<ui::Image>();
+    int startClicks = 0;
+    int decoyClicks = 0;
+    start->AddComponent<ui::Button>()->OnClick.Add(&startClicks, [&] { ++startClicks; });
+    decoy->AddComponent<ui::Button>()->OnClick.Add(&decoyClicks, [&] { ++decoyClicks; });
+    for (int i = 0; i < 10 && !player.Finished(); ++i) {
+        engine.Step();
+    }
+    EXPECT_TRUE(player.Finished()) << player.Error();
+    EXPECT_EQ(startClicks, 1);
+    EXPECT_EQ(decoyClicks, 0);
 }
 
 TEST(ScriptPlayer, AClickOnAnElementThatNeverAppearsFailsNamingTheStep) {
