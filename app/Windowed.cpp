@@ -22,6 +22,7 @@
 #include "game/battle/match/BattleScene.h"
 #include "game/scenes/GameSession.h"
 #include "game/scenes/SceneFlow.h"
+#include "game/ui/DisplaySettings.h"
 
 namespace app {
 
@@ -143,6 +144,12 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         engine::PresenterOptions presenterOptions;
         presenterOptions.ScriptedInput = scripted;
         engine::Presenter presenter(engine, window, presenterOptions);
+        // The interface scale the player chose, now and whenever it changes.
+        game::DisplaySettings& display = game::DisplaySettings::Instance();
+        display.Reload();
+        presenter.SetUiScale(display.UiScale());
+        display.ChangedEvent.Add(
+            &presenter, [&presenter, &display] { presenter.SetUiScale(display.UiScale()); });
         if (script) {
             player = std::make_unique<engine::ScriptPlayer>(std::move(*script));
             presenter.SetInputFeed([&player](engine::InputState& input) { player->Feed(input); });
@@ -172,6 +179,7 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
                 presenter.RequestQuit();
             }
         }
+        display.ChangedEvent.Remove(&presenter);
         game::EndScenes(engine);
     }
     game::CloseProgressStore();
