@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventDispatch.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiWalk.h"
 
@@ -88,6 +89,17 @@ void EventSystem::SetSelectedObject(GameObject* object, bool byNavigation) {
     if (object != nullptr && SelectedObject() == object) {
         BaseEventData data;
         Execute<ISelectHandler>(object, [&](ISelectHandler& h) { h.OnSelect(data); });
+    }
+    // Keys and the gamepad may select a row scrolled out of sight: bring it into view.
+    if (object != nullptr && byNavigation && SelectedObject() == object) {
+        const RectTransform* rect = object->GetComponent<RectTransform>();
+        for (Transform* t = object->GetTransform().Parent(); t != nullptr && rect != nullptr;
+             t = t->Parent()) {
+            if (ScrollRect* scroll = t->GetGameObject().GetComponent<ScrollRect>();
+                scroll != nullptr && scroll->IsActiveAndEnabled()) {
+                scroll->EnsureVisible(*rect);
+            }
+        }
     }
 }
 

@@ -18,26 +18,19 @@ bool ApplyFill(render::UiQuad& quad, FillMethod method, FillOrigin origin, float
     if (f <= 0.0f) {
         return false;
     }
-    if (method == FillMethod::Horizontal) {
-        const float cut = quad.Rect.W * (1.0f - f);
-        const float uvCut = (quad.Uv.z - quad.Uv.x) * (1.0f - f);
-        quad.Rect.W -= cut;
-        if (origin == FillOrigin::End) {
-            quad.Rect.X += cut;
-            quad.Uv.x += uvCut;
-        } else {
-            quad.Uv.z -= uvCut;
-        }
+    const bool horizontal = method == FillMethod::Horizontal;
+    float& position = horizontal ? quad.Rect.X : quad.Rect.Y;
+    float& extent = horizontal ? quad.Rect.W : quad.Rect.H;
+    float& uvStart = horizontal ? quad.Uv.x : quad.Uv.y;
+    float& uvEnd = horizontal ? quad.Uv.z : quad.Uv.w;
+    const float cut = extent * (1.0f - f);
+    const float uvCut = (uvEnd - uvStart) * (1.0f - f);
+    extent -= cut;
+    if (origin == FillOrigin::End) {
+        position += cut;
+        uvStart += uvCut;
     } else {
-        const float cut = quad.Rect.H * (1.0f - f);
-        const float uvCut = (quad.Uv.w - quad.Uv.y) * (1.0f - f);
-        quad.Rect.H -= cut;
-        if (origin == FillOrigin::End) {
-            quad.Rect.Y += cut;
-            quad.Uv.y += uvCut;
-        } else {
-            quad.Uv.w -= uvCut;
-        }
+        uvEnd -= uvCut;
     }
     return true;
 }

@@ -19,7 +19,7 @@ enum class SelectionState : std::uint8_t { Normal, Highlighted, Pressed, Selecte
 // Multipliers of the target graphic's colour per state.
 struct ColorTints {
     glm::vec4 Normal{1.0f};
-    glm::vec4 Highlighted{1.12f, 1.12f, 1.12f, 1.0f};
+    glm::vec4 Highlighted{1.15f, 1.15f, 1.15f, 1.0f};
     glm::vec4 Pressed{0.78f, 0.78f, 0.78f, 1.0f};
     glm::vec4 Selected{1.12f, 1.12f, 1.12f, 1.0f};
     glm::vec4 Disabled{0.62f, 0.62f, 0.62f, 0.6f};

@@ -17,6 +17,21 @@ void ProcessInput(const InputState& input, const UiViewport& viewport) {
     EventSystem::Current().Process(input, viewport);
 }
 
+namespace {
+
+// Calls fn on every active, enabled component of the object that is a T, in component order.
+template <typename T, typename Fn>
+void ForEachLive(GameObject& object, Fn&& fn) {
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (auto* t = dynamic_cast<T*>(c); t != nullptr && c->IsActiveAndEnabled()) {
+            fn(*t);
+        }
+    }
+}
+
+}  // namespace
+
 void CollectUi(std::vector<render::UiQuad>& out, const UiViewport& viewport) {
     if (Engine::Current() == nullptr || !HasArea(viewport)) {
         return;
@@ -27,29 +42,12 @@ void CollectUi(std::vector<render::UiQuad>& out, const UiViewport& viewport) {
     };
     auto visit = [&](GameObject& object, const UiFrame& frame, const WalkState& state) {
         DrawContext draw = context(state);
-        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-            Component* c = object.ComponentAt(i);
-            if (auto* hook = dynamic_cast<IDrawHook*>(c);
-                hook != nullptr && c->IsActiveAndEnabled()) {
-                hook->DrawBeforeGraphics(frame, draw);
-            }
-        }
-        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-            Component* c = object.ComponentAt(i);
-            if (auto* g = dynamic_cast<Graphic*>(c); g != nullptr && c->IsActiveAndEnabled()) {
-                g->Draw(frame, draw);
-            }
-        }
+        ForEachLive<IDrawHook>(object, [&](IDrawHook& h) { h.DrawBeforeGraphics(frame, draw); });
+        ForEachLive<Graphic>(object, [&](Graphic& g) { g.Draw(frame, draw); });
     };
     auto leave = [&](GameObject& object, const UiFrame& frame, const WalkState& state) {
         DrawContext draw = context(state);
-        for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-            Component* c = object.ComponentAt(i);
-            if (auto* hook = dynamic_cast<IDrawHook*>(c);
-                hook != nullptr && c->IsActiveAndEnabled()) {
-                hook->DrawAfterChildren(frame, draw);
-            }
-        }
+        ForEachLive<IDrawHook>(object, [&](IDrawHook& h) { h.DrawAfterChildren(frame, draw); });
     };
     WalkCanvases(viewport, visit, leave);
 }
