@@ -3,6 +3,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -24,6 +26,12 @@
 #include "game/ui/SoundNames.h"
 
 namespace game {
+
+float BattleLogic::PlayableSeconds(float seconds) {
+    // A battle shorter than a tick would end inside BeginTime, before the ranking starts; one
+    // without end would never report.
+    return seconds > 0.0f && std::isfinite(seconds) ? seconds : kDefaultBattleSeconds;
+}
 
 int BattleLogic::CurHardLvId() const {
     const GameSys* gameSys = GameSys::Instance();
@@ -48,12 +56,10 @@ void BattleLogic::Awake() {
 }
 
 void BattleLogic::Start() {
-    // A battle shorter than a tick would end inside BeginTime, before the ranking starts.
-    _battleDuration = BattleDurationSeconds;
-    if (!(_battleDuration > 0.0f)) {
-        engine::Log().error("battle length {} s is not positive; using {} s", _battleDuration,
-                            kDefaultBattleSeconds);
-        _battleDuration = kDefaultBattleSeconds;
+    _battleDuration = PlayableSeconds(BattleDurationSeconds);
+    if (_battleDuration != BattleDurationSeconds) {
+        engine::Log().error("battle length {} s is not a positive number; using {} s",
+                            BattleDurationSeconds, kDefaultBattleSeconds);
     }
 
     DigPlayer* master = Master.Get();

@@ -56,6 +56,9 @@ public:
     static BattleLogic* Instance() { return _instance; }
 
     static constexpr float kDefaultBattleSeconds = 120.0f;
+    // The length a battle given `seconds` runs: the default for anything but a positive,
+    // finite number of seconds.
+    static float PlayableSeconds(float seconds);
 
     // --- authored ---------------------------------------------------------------------
     std::uint64_t Seed = 0;  // the random stream the battle was started on

@@ -57,7 +57,7 @@ void BattleRecorder::Attach(BattleLogic& battle, InputService& input) {
     r.HardLevel = battle.CurHardLvId();
     r.SkinId = battle.MasterSkinId();
     r.MapId = battle.MapId();
-    r.BattleSeconds = battle.BattleDurationSeconds;
+    r.BattleSeconds = BattleLogic::PlayableSeconds(battle.BattleDurationSeconds);
     r.MasterAutopilot = battle.MasterAutopilotProfile > 0;
     if (const GameSys* gameSys = GameSys::Instance()) {
         r.MasterName = gameSys->MasterName();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -221,10 +222,16 @@ TEST_F(BattleLogicTest, NonPositiveLengthFallsBackToTheDefault) {
     engine::LogCapture log;
     Build(1000, 0.0f);
     RunUntilBegun();
-    EXPECT_TRUE(log.Contains("battle length 0 s is not positive"));
+    EXPECT_TRUE(log.Contains("battle length 0 s is not a positive number"));
     EXPECT_FLOAT_EQ(_logic->BattleDuration(), BattleLogic::kDefaultBattleSeconds);
     EXPECT_FALSE(_logic->HasEnded());
     EXPECT_EQ(_logic->BattleRankingSys().GetMasterRanking(), 1);
+    // A length without end would never report either.
+    for (const float odd :
+         {-3.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_EQ(BattleLogic::PlayableSeconds(odd), BattleLogic::kDefaultBattleSeconds) << odd;
+    }
+    EXPECT_EQ(BattleLogic::PlayableSeconds(0.5f), 0.5f);
 }
 
 TEST_F(BattleLogicTest, InstanceIsClearedWhenTheSceneGoes) {
