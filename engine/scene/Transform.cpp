@@ -115,6 +115,17 @@ void Transform::DetachFromParent() {
     _parent = nullptr;
 }
 
+void Transform::SetAsLastSibling() {
+    if (_parent == nullptr) {
+        return;
+    }
+    auto& siblings = _parent->_children;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) {
+        std::rotate(it, it + 1, siblings.end());
+    }
+}
+
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent) {
         return true;

@@ -54,6 +54,8 @@ public:
     // Re-parents (nullptr = root). With `worldPositionStays` the world pose is kept and the
     // local values recomputed; otherwise the local values are kept. Refuses cycles.
     bool SetParent(Transform* parent, bool worldPositionStays = true);
+    // Moves this transform to the end of its parent's children (drawn last, laid out last).
+    void SetAsLastSibling();
     std::size_t ChildCount() const { return _children.size(); }
     Transform* GetChild(std::size_t index) const {
         return index < _children.size() ? _children[index] : nullptr;

@@ -14,6 +14,7 @@
 #include "engine/scene/Template.h"
 #include "engine/time/Time.h"
 #include "game/battle/view/CameraRoot.h"
+#include "game/battle/view/HudService.h"
 #include "game/battle/view/InputService.h"
 #include "game/battle/world/DBlock.h"
 #include "game/battle/world/DTreeUnit.h"
@@ -409,6 +410,19 @@ void BattleLogic::OnDestroy() {
     if (DigWorld::Current() == this) {
         DigWorld::SetCurrent(nullptr);
     }
+}
+
+void BattleLogic::AttachHud(DigPlayer& digger) {
+    HudService* service = HudService::Instance();
+    DPlayerHud* hud = service != nullptr ? service->GetPlayerHud() : nullptr;
+    if (hud == nullptr) {
+        return;
+    }
+    hud->SetDigPlayer(&digger);
+    hud->BindedPlayerTf = digger.HeadTrans;
+    hud->SetName(digger.Name(), &digger == Master.Get());
+    hud->SyncHudPos(100.0f);
+    hud->GetGameObject().SetActive(true);
 }
 
 std::optional<int> BattleLogic::HoleOwnerOf(const engine::GameObject& object) const {

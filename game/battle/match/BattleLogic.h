@@ -119,6 +119,8 @@ public:
 
     // --- DigWorld: what diggers and trees ask of the battle ------------------------------
     std::optional<int> HoleOwnerOf(const engine::GameObject& object) const override;
+    // The digger's first battle start: a HUD from the HUD service, bound, named and placed.
+    void AttachHud(DigPlayer& digger) override;
     void OnTreeDead(int killerPId, DTreeUnit& tree) override {
         OnTreeDead(killerPId, static_cast<const DTreeUnit&>(tree));
     }

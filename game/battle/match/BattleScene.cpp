@@ -11,14 +11,21 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Image.h"
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/match/UIBattleEndWnd.h"
+#include "game/battle/match/UIBattleRankingView.h"
+#include "game/battle/match/UIBattleTime.h"
 #include "game/battle/view/CameraRoot.h"
+#include "game/battle/view/GuideAdjustMoveDir.h"
+#include "game/battle/view/HudService.h"
 #include "game/battle/view/InputService.h"
+#include "game/battle/view/MyPointerInput.h"
 #include "game/battle/view/PlayerSteering.h"
 #include "game/battle/world/DigPlayer.h"
 #include "game/config/CfgMgr.h"
 #include "game/ui/AudioServicePosCtr.h"
+#include "game/ui/UiFactory.h"
 
 namespace game {
 
@@ -79,6 +86,14 @@ void ReadEndWindow(const nlohmann::json& values, UIBattleEndWnd& wnd) {
     }
 }
 
+// The whole window under the screens: touches and clicks that land on no control steer.
+MyPointerInput* BuildSteeringArea(engine::GameObject& canvas) {
+    engine::GameObject* area = ui::MakeNode(canvas, "SteeringArea");
+    // Invisible but hit: the area takes the pointers that no control above it takes.
+    area->AddComponent<engine::ui::Image>()->Color = glm::vec4(0.0f);
+    return area->AddComponent<MyPointerInput>();
+}
+
 }  // namespace
 
 void BuildBattleScene(const BattleSceneSetup& setup) {
@@ -126,7 +141,16 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     camera->Settings = ReadCamera(values);
     camera->Master = master;
 
-    auto* endWnd = engine::GameObject::Create("UIBattleEndWnd")->AddComponent<UIBattleEndWnd>();
+    // The screens: digger HUDs under everything, then the steering area with the clock, the
+    // ranking and the steering hint, and the end window on top.
+    HudService::Build();
+    engine::GameObject* screens = ui::MakeCanvas("BattleCanvas", 10);
+    MyPointerInput* area = BuildSteeringArea(*screens);
+    UIBattleTime::Build(*screens);
+    UIBattleRankingView::Build(*screens);
+    GuideAdjustMoveDir::Build(*screens, logic, area);
+
+    auto* endWnd = UIBattleEndWnd::Build(*ui::MakeCanvas("BattleEndCanvas", 20));
     ReadEndWindow(values, *endWnd);
     endWnd->Leave = setup.Leave;
 

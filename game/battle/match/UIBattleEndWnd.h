@@ -9,7 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+class GameObject;
+}
+namespace engine::ui {
+class Button;
+class Text;
+}  // namespace engine::ui
 
 namespace game {
 
@@ -50,13 +60,25 @@ public:
     // Where the return button leads; set by whoever builds the battle (the scene flow).
     std::function<void()> Leave;
 
+    // The view (none in a bare window: the data side still works).
+    engine::Handle<engine::GameObject> _wndGo;
+    engine::Handle<engine::ui::Button> _returnBtn;
+    engine::Handle<engine::ui::Text> _titleText;
+    engine::Handle<engine::ui::Text> _placeText;
+    engine::Handle<engine::GameObject> _rowsParent;
+    const engine::Template* _uiRankingInfoTemplate = nullptr;
+
+    // The window (dimmed backdrop, panel, title, rows, return button "ReturnBtn") under
+    // `canvas`, closed, and the component that drives it.
+    static UIBattleEndWnd* Build(engine::GameObject& canvas);
+
     void Start() override { Init(); }
     void OnDestroy() override { Destroy(); }
     void Init();
     void Destroy();
     void Open();
     void Close();
-    void ClearUIRankings() { _rows.clear(); }
+    void ClearUIRankings();
     void OnBattleEnd(DigPlayer* master, const std::vector<DigPlayer*>& robots);
     void OnClickReturnBtn();
 
@@ -67,7 +89,10 @@ public:
     int MasterPlace() const { return _masterPlace; }
 
 private:
+    void ShowRows();
+
     std::vector<EndWindowRow> _rows;
+    std::vector<engine::Handle<engine::GameObject>> _uiRankings;
     std::string _title;
     int _masterPlace = 0;
     bool _open = false;

@@ -138,6 +138,10 @@ void DigPlayer::SyncActorAttr(int lvId, bool /*isUpLv*/) {
     }
 }
 
+engine::Rigidbody* DigPlayer::Body() const {
+    return PhysicsBodyCom.Get();
+}
+
 bool DigPlayer::CheckIsOnSurface() const {
     return GetTransform().Position().y >= SurfaceY;
 }

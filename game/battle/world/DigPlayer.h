@@ -132,7 +132,7 @@ public:
 private:
     class BrainBody;
     const BattleCfgSet* Cfg() const;
-    engine::Rigidbody* Body() const { return PhysicsBodyCom.Get(); }
+    engine::Rigidbody* Body() const;
     void TurnToward(glm::vec3 dir, float maxDegrees);
     void MoveBy(glm::vec3 dir, float speed);
     void EndWillFallPause();

@@ -47,6 +47,21 @@ TEST(Transform, SetParentKeepsWorldPoseOrLocalValues) {
     EXPECT_EQ(a->GetTransform().Find("b"), &b->GetTransform());
 }
 
+TEST(Transform, LastSiblingMovesToTheEndKeepingTheOthersInOrder) {
+    engine::Engine eng;
+    auto* parent = engine::GameObject::Create("parent");
+    auto* a = engine::GameObject::Create("a", parent);
+    auto* b = engine::GameObject::Create("b", parent);
+    auto* c = engine::GameObject::Create("c", parent);
+    a->GetTransform().SetAsLastSibling();
+    const auto& kids = parent->GetTransform().Children();
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0], &b->GetTransform());
+    EXPECT_EQ(kids[1], &c->GetTransform());
+    EXPECT_EQ(kids[2], &a->GetTransform());
+    parent->GetTransform().SetAsLastSibling();  // a root: nothing to do
+}
+
 struct Tagged : engine::Component {};
 
 TEST(Transform, ComponentLookupsWalkTheTree) {
