@@ -148,7 +148,7 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     MyPointerInput* area = BuildSteeringArea(*screens);
     UIBattleTime::Build(*screens);
     UIBattleRankingView::Build(*screens);
-    GuideAdjustMoveDir::Build(*screens, logic, area);
+    GuideAdjustMoveDir::Build(*screens, logic->BattleBeginEvent, logic->Id(), area);
 
     auto* endWnd = UIBattleEndWnd::Build(*ui::MakeCanvas("BattleEndCanvas", 20));
     ReadEndWindow(values, *endWnd);

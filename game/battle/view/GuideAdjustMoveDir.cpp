@@ -3,7 +3,6 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/battle/match/BattleLogic.h"
 #include "game/battle/view/MyPointerInput.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UIAppear.h"
@@ -12,11 +11,14 @@
 
 namespace game {
 
-GuideAdjustMoveDir* GuideAdjustMoveDir::Build(engine::GameObject& canvas, BattleLogic* battle,
+GuideAdjustMoveDir* GuideAdjustMoveDir::Build(engine::GameObject& canvas,
+                                              engine::Event<>& battleBegin,
+                                              engine::ComponentId battleOwner,
                                               MyPointerInput* area) {
     engine::GameObject* root = engine::GameObject::Create("GuideAdjustMoveDir", &canvas);
     auto* guide = root->AddComponent<GuideAdjustMoveDir>();
-    guide->_battleLogic = battle;
+    guide->_battleBeginEvent = &battleBegin;
+    guide->_battleOwner = battleOwner;
     guide->_pointerInput = area;
     engine::GameObject* tips = engine::GameObject::Create("GuideTips", root);
     ui::Place(*tips, {0.5f, 0.72f}, {560.0f, 64.0f});
@@ -39,8 +41,8 @@ void GuideAdjustMoveDir::Init() {
         return;
     }
     _initialised = true;
-    if (BattleLogic* battle = _battleLogic.Get()) {
-        battle->BattleBeginEvent.Add(this, &GuideAdjustMoveDir::OnBattleBegin);
+    if (_battleBeginEvent != nullptr && engine::ResolveComponent(_battleOwner) != nullptr) {
+        _battleBeginEvent->Add(this, &GuideAdjustMoveDir::OnBattleBegin);
     }
     if (MyPointerInput* area = _pointerInput.Get()) {
         area->PointerDownEvent.Add(this, &GuideAdjustMoveDir::OnPointerDown);
@@ -50,8 +52,8 @@ void GuideAdjustMoveDir::Init() {
 }
 
 void GuideAdjustMoveDir::Destroy() {
-    if (BattleLogic* battle = _battleLogic.Get()) {
-        battle->BattleBeginEvent.Remove(this, &GuideAdjustMoveDir::OnBattleBegin);
+    if (_battleBeginEvent != nullptr && engine::ResolveComponent(_battleOwner) != nullptr) {
+        _battleBeginEvent->Remove(this, &GuideAdjustMoveDir::OnBattleBegin);
     }
     if (MyPointerInput* area = _pointerInput.Get()) {
         area->PointerDownEvent.Remove(this, &GuideAdjustMoveDir::OnPointerDown);

@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 
@@ -14,14 +15,16 @@ class GameObject;
 
 namespace game {
 
-class BattleLogic;
 class MyPointerInput;
 
 class GuideAdjustMoveDir : public engine::Component {
 public:
     engine::Handle<engine::GameObject> _tipsGo;
     float _showDuration = 3.0f;  // total seconds the hint may be visible
-    engine::Handle<BattleLogic> _battleLogic;
+    // The battle's begin event and the component that owns it (the battle controller), so the
+    // hint never touches the event after its owner is gone.
+    engine::Event<>* _battleBeginEvent = nullptr;
+    engine::ComponentId _battleOwner;
     engine::Handle<MyPointerInput> _pointerInput;
 
     bool CanShow() const { return _showDuration - _timer > 0.0f; }
@@ -42,8 +45,8 @@ public:
     void OnDestroy() override { Destroy(); }
 
     // The hint (a panel with the steering text) under `canvas`, wired to the battle and area.
-    static GuideAdjustMoveDir* Build(engine::GameObject& canvas, BattleLogic* battle,
-                                     MyPointerInput* area);
+    static GuideAdjustMoveDir* Build(engine::GameObject& canvas, engine::Event<>& battleBegin,
+                                     engine::ComponentId battleOwner, MyPointerInput* area);
 
 private:
     float _timer = 0.0f;
