@@ -53,9 +53,33 @@ glm::vec2 Text::PreferredSize() const {
 
 TextPlacement Text::Place(const UiFrame& frame) const {
     TextPlacement placement;
-    placement.PixelSize = FittedPixelSize(frame);
-    placement.Layout = render::CurrentFonts().Layout(Content, StyleAt(placement.PixelSize, frame));
     const render::RectPx rect = frame.PixelRect();
+    render::FontSystem& fonts = render::CurrentFonts();
+    // The style at the full size stands for every input of the fitted size and the layout.
+    const render::TextStyle key = StyleAt(FontSize * frame.UniformScale(), frame);
+    Cached& c = _cache;
+    const bool same = c.Valid && c.Content == Content && c.Style == key && c.RectW == rect.W &&
+                      c.RectH == rect.H && c.Scale == frame.UniformScale() &&
+                      c.BestFit == BestFit && c.MinFontSize == MinFontSize &&
+                      c.FontSize == FontSize && c.Fonts == &fonts && c.Revision == fonts.Revision();
+    if (!same) {
+        c.PixelSize = FittedPixelSize(frame);
+        c.Layout = fonts.Layout(Content, StyleAt(c.PixelSize, frame));
+        c.Content = Content;
+        c.Style = key;
+        c.RectW = rect.W;
+        c.RectH = rect.H;
+        c.Scale = frame.UniformScale();
+        c.BestFit = BestFit;
+        c.MinFontSize = MinFontSize;
+        c.FontSize = FontSize;
+        c.Fonts = &fonts;
+        // Laying out may have grown the atlas: the revision after it is the one that holds.
+        c.Revision = fonts.Revision();
+        c.Valid = true;
+    }
+    placement.PixelSize = c.PixelSize;
+    placement.Layout = c.Layout;
     const glm::vec2 size = placement.Layout.Size;
     float x = rect.X;
     if (AlignX == render::TextAlign::Center) {

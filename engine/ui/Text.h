@@ -59,6 +59,25 @@ public:
 private:
     render::TextStyle StyleAt(float pixelSize, const UiFrame& frame) const;
     float FittedPixelSize(const UiFrame& frame) const;
+
+    // The last layout, reused while nothing it depends on changed (most labels keep their
+    // text for many frames; best fit measures several sizes).
+    struct Cached {
+        bool Valid = false;
+        std::string Content;
+        render::TextStyle Style;
+        float RectW = 0.0f;
+        float RectH = 0.0f;
+        float Scale = 0.0f;
+        bool BestFit = false;
+        float MinFontSize = 0.0f;
+        float FontSize = 0.0f;
+        const render::FontSystem* Fonts = nullptr;
+        std::uint64_t Revision = 0;
+        float PixelSize = 0.0f;
+        render::TextLayout Layout;
+    };
+    mutable Cached _cache;
 };
 
 }  // namespace engine::ui

@@ -126,6 +126,49 @@ TEST_F(TextTest, ClipToRectClipsTheGlyphsAndDropsThoseFullyOutside) {
     }
 }
 
+// The fixed metrics, counting layouts, with a revision the test moves (an atlas rebuild).
+class CountingFonts final : public render::FontSystem {
+public:
+    std::string FontName() const override { return "counting"; }
+    render::TextLayout Layout(std::string_view utf8, const render::TextStyle& style) override {
+        ++Layouts;
+        return _fixed.Layout(utf8, style);
+    }
+    glm::vec2 Measure(std::string_view utf8, const render::TextStyle& style) override {
+        return _fixed.Measure(utf8, style);
+    }
+    float LineHeight(float px) const override { return _fixed.LineHeight(px); }
+    std::uint64_t Revision() const override { return Rev; }
+    int Layouts = 0;
+    std::uint64_t Rev = 1;
+
+private:
+    render::NullFontSystem _fixed;
+};
+
+TEST_F(TextTest, ALayoutIsReusedUntilItsTextSizeRectangleOrAtlasChanges) {
+    CountingFonts fonts;
+    render::SetCurrentFonts(&fonts);
+    Text* text = MakeText("score 10", {200, 50});
+    Draw();
+    Draw();
+    EXPECT_EQ(fonts.Layouts, 1);
+    text->Content = "score 11";
+    Draw();
+    EXPECT_EQ(fonts.Layouts, 2);
+    ui::RectOf(text->GetGameObject()).SizeDelta = {300, 50};
+    Draw();
+    EXPECT_EQ(fonts.Layouts, 3);
+    fonts.Rev = 2;  // the atlas was rebuilt: old glyph quads are no longer drawable
+    const std::vector<render::UiQuad> quads = Draw();
+    EXPECT_EQ(fonts.Layouts, 4);
+    EXPECT_EQ(quads.size(), 7u);
+    render::SetCurrentFonts(nullptr);
+    Draw();  // another font system: laid out again, never reused across fonts
+    EXPECT_EQ(fonts.Layouts, 4);
+    EXPECT_EQ(Draw().size(), 7u);
+}
+
 TEST_F(TextTest, PreferredSizeIsInLogicalPixels) {
     Text* text = MakeText("abcd", {10, 10}, 20.0f);
     SetViewport({2560, 1440});
