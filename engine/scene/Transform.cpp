@@ -115,15 +115,27 @@ void Transform::DetachFromParent() {
     _parent = nullptr;
 }
 
-void Transform::SetAsLastSibling() {
+std::size_t Transform::SiblingIndex() const {
+    if (_parent == nullptr) {
+        return 0;
+    }
+    const auto& siblings = _parent->_children;
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) -
+                                    siblings.begin());
+}
+
+void Transform::SetSiblingIndex(std::size_t index) {
     if (_parent == nullptr) {
         return;
     }
     auto& siblings = _parent->_children;
-    const auto it = std::find(siblings.begin(), siblings.end(), this);
-    if (it != siblings.end()) {
-        std::rotate(it, it + 1, siblings.end());
-    }
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    index = std::min(index, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(_parent != nullptr ? _parent->_children.size() : 0);
 }
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {

@@ -54,13 +54,18 @@ public:
     // Re-parents (nullptr = root). With `worldPositionStays` the world pose is kept and the
     // local values recomputed; otherwise the local values are kept. Refuses cycles.
     bool SetParent(Transform* parent, bool worldPositionStays = true);
-    // Moves this transform to the end of its parent's children (drawn last, laid out last).
-    void SetAsLastSibling();
     std::size_t ChildCount() const { return _children.size(); }
     Transform* GetChild(std::size_t index) const {
         return index < _children.size() ? _children[index] : nullptr;
     }
     const std::vector<Transform*>& Children() const { return _children; }
+    // Place among the parent's children (0 for a root): interface children draw and lay out
+    // in this order, later ones on top.
+    std::size_t SiblingIndex() const;
+    // Moves it among its siblings; an index past the end moves it to the end.
+    void SetSiblingIndex(std::size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
     // Direct child by object name, or nullptr.
     Transform* Find(std::string_view name) const;
     bool IsChildOf(const Transform* ancestor) const;

@@ -62,6 +62,30 @@ TEST(Transform, LastSiblingMovesToTheEndKeepingTheOthersInOrder) {
     parent->GetTransform().SetAsLastSibling();  // a root: nothing to do
 }
 
+TEST(Transform, SiblingOrderMovesAChildWithoutChangingItsParent) {
+    engine::Engine eng;
+    auto* root = engine::GameObject::Create("root");
+    auto* a = engine::GameObject::Create("a", root);
+    auto* b = engine::GameObject::Create("b", root);
+    auto* c = engine::GameObject::Create("c", root);
+    const auto order = [&] {
+        std::string names;
+        for (engine::Transform* t : root->GetTransform().Children()) {
+            names += t->GetGameObject().Name();
+        }
+        return names;
+    };
+    a->GetTransform().SetAsLastSibling();
+    EXPECT_EQ(order(), "bca");
+    EXPECT_EQ(a->GetTransform().SiblingIndex(), 2u);
+    c->GetTransform().SetAsFirstSibling();
+    EXPECT_EQ(order(), "cba");
+    b->GetTransform().SetSiblingIndex(99);
+    EXPECT_EQ(order(), "cab");
+    root->GetTransform().SetAsLastSibling();  // a root has no siblings: nothing happens
+    EXPECT_EQ(root->GetTransform().SiblingIndex(), 0u);
+}
+
 struct Tagged : engine::Component {};
 
 TEST(Transform, ComponentLookupsWalkTheTree) {
