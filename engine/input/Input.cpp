@@ -191,6 +191,7 @@ void InputState::ReleaseAll() {
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
         if (_keys[i].Held) {
             InputEvent up;
+            up.Cancelled = true;
             up.Kind = InputEvent::Type::KeyUp;
             up.KeyCode = static_cast<Key>(i);
             Apply(up);
@@ -199,6 +200,7 @@ void InputState::ReleaseAll() {
     for (int i = 0; i < static_cast<int>(MouseButton::Count); ++i) {
         if (_buttons[i].Held) {
             InputEvent up;
+            up.Cancelled = true;
             up.Kind = InputEvent::Type::MouseUp;
             up.Button = static_cast<MouseButton>(i);
             up.Position = _mouse;
@@ -208,6 +210,7 @@ void InputState::ReleaseAll() {
     for (int i = 0; i < static_cast<int>(PadButton::Count); ++i) {
         if (_pad[i].Held) {
             InputEvent up;
+            up.Cancelled = true;
             up.Kind = InputEvent::Type::PadButtonUp;
             up.Pad = static_cast<PadButton>(i);
             Apply(up);

@@ -106,6 +106,8 @@ struct InputEvent {
     glm::vec2 Wheel{0.0f};
     std::int64_t Finger = 0;
     std::string Text;
+    // A release ReleaseAll made (focus loss), not the player's: it lets go without clicking.
+    bool Cancelled = false;
 };
 
 // This frame's input: what is held, what changed since the last frame and the events in order.

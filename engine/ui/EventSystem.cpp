@@ -284,7 +284,7 @@ void EventSystem::PressPointer(Pointer& pointer, glm::vec2 position) {
     }
 }
 
-void EventSystem::ReleasePointer(Pointer& pointer, glm::vec2 position) {
+void EventSystem::ReleasePointer(Pointer& pointer, glm::vec2 position, bool cancelled) {
     PointerEventData& d = pointer.Data;
     if (!pointer.Down) {
         MovePointer(pointer, position);
@@ -293,6 +293,9 @@ void EventSystem::ReleasePointer(Pointer& pointer, glm::vec2 position) {
     MovePointer(pointer, position);
     pointer.Down = false;
     d.Used = false;
+    if (cancelled) {
+        d.EligibleForClick = false;
+    }
     if (GameObject* pressed = d.Pressed.Get()) {
         Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
     }
@@ -350,7 +353,7 @@ void EventSystem::Process(const InputState& input, const UiViewport& viewport) {
                 break;
             case T::MouseUp:
                 mouseMoved = true;
-                ReleasePointer(PointerFor(MousePointerId(e.Button)), e.Position);
+                ReleasePointer(PointerFor(MousePointerId(e.Button)), e.Position, e.Cancelled);
                 break;
             case T::MouseWheel:
                 Scroll(input.MousePosition(), e.Wheel);
@@ -372,7 +375,7 @@ void EventSystem::Process(const InputState& input, const UiViewport& viewport) {
                 const int id = static_cast<int>(e.Finger & 0x3FFFFFFF);
                 Pointer& p = PointerFor(id);
                 p.Data.IsTouch = true;
-                ReleasePointer(p, e.Position);
+                ReleasePointer(p, e.Position, e.Cancelled);
                 _pointers.erase(id);  // finger ids are not reused for long
                 break;
             }

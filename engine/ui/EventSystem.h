@@ -86,7 +86,8 @@ private:
     void ClearHover(Pointer& pointer);
     void MovePointer(Pointer& pointer, glm::vec2 position);
     void PressPointer(Pointer& pointer, glm::vec2 position);
-    void ReleasePointer(Pointer& pointer, glm::vec2 position);
+    // `cancelled`: let go without a click (focus loss).
+    void ReleasePointer(Pointer& pointer, glm::vec2 position, bool cancelled = false);
     void Scroll(glm::vec2 position, glm::vec2 delta);
     void HandleKeyOrPad(const InputEvent& event);
     void Navigate(glm::ivec2 direction);

@@ -50,6 +50,11 @@ TEST(InputState, FocusLossLetsGoOfEverythingHeld) {
     EXPECT_TRUE(input.KeyReleased(Key::Left));
     EXPECT_TRUE(input.MouseReleased(MouseButton::Left));
     EXPECT_EQ(input.PadAxisValue(PadAxis::LeftX), 0.0f);
+    // The releases say they were not the player's, so nothing clicks on them.
+    ASSERT_FALSE(input.Events().empty());
+    for (const InputEvent& e : input.Events()) {
+        EXPECT_TRUE(e.Cancelled);
+    }
 }
 
 InputEvent Touch(InputEvent::Type type, std::int64_t finger, glm::vec2 at) {

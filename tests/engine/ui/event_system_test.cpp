@@ -209,6 +209,19 @@ TEST_F(EventSystemTest, DragToleranceDecidesBetweenAClickAndAScrollInLogicalPixe
     }
 }
 
+TEST_F(EventSystemTest, FocusLossLetsGoOfAPressWithoutAClick) {
+    GameObject* canvas = MakeCanvas();
+    MakeButton(canvas, "ok", {0.5f, 0.5f}, {200, 80})->GetGameObject().AddComponent<Recorder>();
+    Frame({Move({640, 360}), Down({640, 360})});
+    input.BeginFrame();
+    input.ReleaseAll();  // what the window does when it loses focus
+    engine.Step();
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(Count("ok.up"), 1);
+    Click({640, 360});  // and the next real click works
+    EXPECT_EQ(clicks, std::vector<std::string>{"ok"});
+}
+
 TEST_F(EventSystemTest, TouchesArePointersOfTheirOwnAndHoverOnlyWhileDown) {
     GameObject* canvas = MakeCanvas();
     MakeButton(canvas, "left", {0, 0.5f}, {200, 200}, {100, 0})
