@@ -41,8 +41,9 @@ void ScriptPlayer::Schedule(std::int64_t frame, const InputEvent& event) {
 
 void ScriptPlayer::Fail(const ScriptStep& step, const std::string& why) {
     if (_error.empty()) {
+        // The program reports it in its one line; the log only keeps the moment.
         _error = "line " + std::to_string(step.Line) + " (" + step.Text + "): " + why;
-        Log().error("script: {}", _error);
+        Log().info("script stopped: {}", _error);
     }
 }
 

@@ -92,6 +92,19 @@ TEST(Windowed, AScriptedRunWritesItsScreenshotsAndExits) {
     EXPECT_GT(Colours(*overlay), 1) << "the overlay shows over the scene";
 }
 
+TEST(Windowed, AStepThatCannotBeDoneExitsOneWithOneLineNamingIt) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run";
+    }
+    Scratch scratch;
+    const fs::path script = scratch.Write("s.txt", "wait 1\nscene NoSuchScene 3\n");
+    const ProgramResult run = RunIn(scratch, "--script " + Quoted(script) + " --size 320x180");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Stderr, "valdrix: script " + script.string() +
+                              ": line 2 (scene NoSuchScene 3): scene 'NoSuchScene' did not "
+                              "become active within 3 frames\n");
+}
+
 TEST(Windowed, AMalformedScriptExitsTwoNamingItsLineAndStep) {
     Scratch scratch;
     const fs::path script = scratch.Write("bad.txt", "wait 3\n\nclack StartBtn\n");
