@@ -42,22 +42,22 @@ void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options) {
     cli.add_option("--hard-level", options.HardLevel,
                    "Start from this hard level instead of the stored one (headless)")
         ->needs(headless);
-    cli.add_option("--battle-seconds", options.BattleSeconds,
-                   "Battle length in seconds instead of the authored one (headless)")
-        ->check(
-            [](const std::string& text) -> std::string {
-                try {
-                    std::size_t used = 0;
-                    const float value = std::stof(text, &used);
-                    if (used == text.size() && std::isfinite(value) && value > 0.0f) {
-                        return {};
-                    }
-                } catch (const std::exception&) {
+    auto* battleSeconds = cli.add_option(
+        "--battle-seconds", options.BattleSeconds,
+        "Battle length in seconds instead of the authored one (new battles, headless or not)");
+    battleSeconds->check(
+        [](const std::string& text) -> std::string {
+            try {
+                std::size_t used = 0;
+                const float value = std::stof(text, &used);
+                if (used == text.size() && std::isfinite(value) && value > 0.0f) {
+                    return {};
                 }
-                return "--battle-seconds must be a number greater than 0, got '" + text + "'";
-            },
-            "POSITIVE")
-        ->needs(headless);
+            } catch (const std::exception&) {
+            }
+            return "--battle-seconds must be a number greater than 0, got '" + text + "'";
+        },
+        "POSITIVE");
     cli.add_flag("--json", options.Json, "Print one JSON object per battle (headless, replay)");
     cli.add_option("--dump-terrain", options.DumpTerrain,
                    "Write the terrain at the end of the last battle to FILE (headless)")
@@ -68,6 +68,8 @@ void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options) {
                    "Play the battles recorded in FILE again headless and check they end as "
                    "recorded")
         ->excludes(headless);
+    // A replay's battles last as long as they were recorded.
+    battleSeconds->excludes("--replay");
     cli.final_callback([&options] {
         if (options.Json && !options.Wanted()) {
             throw CLI::ValidationError("--json", "needs --headless or --replay");

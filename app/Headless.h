@@ -28,8 +28,9 @@ struct HeadlessOptions {
     bool Wanted() const { return Headless || !Replay.empty(); }
 };
 
-// Registers --headless, --replay and their companions on `cli`; --seed applies to windowed runs
-// too, the other options refuse to parse without --headless (--json takes either).
+// Registers --headless, --replay and their companions on `cli`; --seed and --battle-seconds
+// apply to windowed runs too, the other options refuse to parse without --headless (--json
+// takes either).
 void AddHeadlessOptions(CLI::App& cli, HeadlessOptions& options);
 
 // Runs the battles with the preference store in the program's data folder. Exit codes: 0 done,

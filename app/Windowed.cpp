@@ -139,7 +139,9 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
         engine::PhysicsSystem physics(engine);
         // Sound through the device; without one the game runs silent (said once in the log).
         engine::InstallDeviceAudio(engine);
-        game::RegisterSceneFlow(game::BattleSceneOptions{});
+        game::BattleSceneOptions battle;
+        battle.BattleSeconds = options.BattleSeconds;
+        game::RegisterSceneFlow(battle);
 
         engine::PresenterOptions presenterOptions;
         presenterOptions.ScriptedInput = scripted;

@@ -1,6 +1,6 @@
 // The windowed program: the game in an SDL window on the real clock, or a scripted run that
 // steps a fixed frame time and exits after its last step. Options shared with headless runs
-// (--seed, --data-dir, --size) mean the same in both.
+// (--seed, --data-dir, --size, --battle-seconds) mean the same in both.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -19,7 +19,8 @@ struct WindowedOptions {
     std::optional<glm::ivec2> Size;  // window size in screen points; headless: simulated pixels
     bool Fullscreen = false;
     std::string Script;
-    std::optional<std::uint64_t> Seed;  // none: a fresh seed (a script: 1, so it replays)
+    std::optional<std::uint64_t> Seed;   // none: a fresh seed (a script: 1, so it replays)
+    std::optional<float> BattleSeconds;  // none: the authored battle length
 };
 
 // Registers --size (shared), --fullscreen and --script (refused with the headless modes given).

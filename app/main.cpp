@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     if (app.count("--seed") > 0) {
         windowed.Seed = headless.Seed;
     }
+    windowed.BattleSeconds = headless.BattleSeconds;
     // Without a display a plain launch still plays: one short battle headless (the master on
     // autopilot) with the player's real progress, saying what happened.
     return app::RunWindowed(windowed, [] {

@@ -61,35 +61,46 @@ int Colours(const engine::render::Image& image) {
     return static_cast<int>(seen.size());
 }
 
-TEST(Windowed, AScriptedRunWritesItsScreenshotsAndExits) {
+TEST(Windowed, AScriptedRunPlaysAWholeBattleWithKeysAndReturnsToTheStartScene) {
     if (!HaveDisplay()) {
         GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run";
     }
     Scratch scratch;
     const fs::path shots = scratch.Path() / "shots";
-    const fs::path script = scratch.Write("shots.txt",
+    const auto shot = [&](const char* name) { return (shots / name).string(); };
+    const fs::path script = scratch.Write("battle.txt",
                                           "scene StartBattle\n"
                                           "screenshot " +
-                                              (shots / "start.png").string() +
+                                              shot("start.png") +
                                               "\n"
-                                              "tap F3   # the frame-rate overlay\n"
-                                              "wait 2\n"
+                                              "click StartBattleBtn\n"
+                                              "scene Battle_Dev 1200\n"
+                                              "press W\n"
+                                              "wait 90\n"
+                                              "press D   # a turn\n"
+                                              "wait 40\n"
+                                              "release D\n"
+                                              "tap F3    # the frame-rate overlay\n"
+                                              "wait 60\n"
                                               "screenshot " +
-                                              (shots / "overlay.png").string() + "\n");
-    const ProgramResult run =
-        RunIn(scratch, "--script " + Quoted(script) + " --size 480x270 --seed 3");
+                                              shot("battle.png") +
+                                              "\n"
+                                              "release W\n"
+                                              "click ReturnBtn   # waits for the end window\n"
+                                              "screenshot " +
+                                              shot("end.png") +
+                                              "\n"
+                                              "scene StartBattle 600\n");
+    const ProgramResult run = RunIn(
+        scratch, "--script " + Quoted(script) + " --size 480x270 --seed 3 --battle-seconds 5");
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
-    for (const char* name : {"start.png", "overlay.png"}) {
-        const auto image = engine::render::LoadImage(scratch.Path() / "shots" / name);
+    for (const char* name : {"start.png", "battle.png", "end.png"}) {
+        const auto image = engine::render::LoadImage(shots / name);
         ASSERT_TRUE(image) << name;
         EXPECT_EQ(image->Width, 480) << name;
         EXPECT_EQ(image->Height, 270) << name;
-        EXPECT_TRUE(std::any_of(image->Rgba.begin(), image->Rgba.end(),
-                                [](std::uint8_t v) { return v != 0; }))
-            << name << " is blank";
+        EXPECT_GT(Colours(*image), 1) << name << " is blank or one colour";
     }
-    const auto overlay = engine::render::LoadImage(scratch.Path() / "shots" / "overlay.png");
-    EXPECT_GT(Colours(*overlay), 1) << "the overlay shows over the scene";
 }
 
 TEST(Windowed, AStepThatCannotBeDoneExitsOneWithOneLineNamingIt) {
@@ -130,6 +141,7 @@ TEST(Windowed, WindowOptionsAreCheckedLikeEveryOther) {
         "--headless --fullscreen",
         "--headless --script s.txt",
         "--replay r.replay --script s.txt",
+        "--replay r.replay --battle-seconds 5",
     };
     for (const char* args : cases) {
         const ProgramResult run = RunIn(scratch, args);
