@@ -65,7 +65,8 @@ engine::ui::Text* MakeLabel(engine::GameObject& parent, const std::string& name,
 }
 
 engine::ui::Button* MakeButton(engine::GameObject& parent, const std::string& name,
-                               const std::string& text, glm::vec4 color, float fontSize) {
+                               const std::string& text, glm::vec4 color, float fontSize,
+                               bool clickSound) {
     engine::GameObject* go = engine::GameObject::Create(name, &parent);
     engine::ui::RectOf(*go);
     auto* image = go->AddComponent<engine::ui::Image>();
@@ -74,7 +75,9 @@ engine::ui::Button* MakeButton(engine::GameObject& parent, const std::string& na
     image->Shadow.Enabled = true;
     auto* button = go->AddComponent<engine::ui::Button>();
     go->AddComponent<UIBtnScaleEffect>();
-    go->AddComponent<UIClickBtnAudioCtr>();
+    if (clickSound) {
+        go->AddComponent<UIClickBtnAudioCtr>();
+    }
     LabelStyle style;
     style.Size = fontSize;
     MakeLabel(*go, name + "Label", text, style);

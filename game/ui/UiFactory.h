@@ -49,9 +49,10 @@ struct LabelStyle {
 engine::ui::Text* MakeLabel(engine::GameObject& parent, const std::string& name,
                             const std::string& text, const LabelStyle& style = {});
 
-// A rounded button with a label child ("<name>Label"), the press scale effect and the click
-// sound. Subscribe to its OnClick.
+// A rounded button with a label child ("<name>Label"), the press scale effect and, unless its
+// handler plays one itself, the click sound. Subscribe to its OnClick.
 engine::ui::Button* MakeButton(engine::GameObject& parent, const std::string& name,
-                               const std::string& text, glm::vec4 color, float fontSize = 28.0f);
+                               const std::string& text, glm::vec4 color, float fontSize = 28.0f,
+                               bool clickSound = true);
 
 }  // namespace game::ui

@@ -84,7 +84,9 @@ UIBattleEndWnd* UIBattleEndWnd::Build(engine::GameObject& canvas) {
     engine::GameObject* buttonSlot = engine::GameObject::Create("ReturnBtnSlot", panel);
     ui::Place(*buttonSlot, {0.5f, 1.0f}, {280.0f, 72.0f}, {0.0f, -24.0f});
     engine::ui::Button* button =
-        ui::MakeButton(*buttonSlot, "ReturnBtn", Tr("End.Return"), theme::kButtonPrimary);
+        // The window's own handler plays the click, as the way back always has.
+        ui::MakeButton(*buttonSlot, "ReturnBtn", Tr("End.Return"), theme::kButtonPrimary,
+                       theme::kTextButton, false);
     engine::ui::RectOf(button->GetGameObject()).Stretch();
     wnd->_returnBtn = button;
     wnd->_wndGo = window;

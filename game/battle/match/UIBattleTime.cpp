@@ -44,12 +44,15 @@ UIBattleTime* UIBattleTime::Build(engine::GameObject& canvas) {
 }
 
 void UIBattleTime::Init() {
-    BattleLogic* battle = BattleLogic::Instance();
-    if (battle == nullptr) {
-        return;
+    if (BattleLogic* battle = BattleLogic::Instance()) {
+        Init(battle->BattleTimer(), battle->Id());
     }
-    _battleTimer = &battle->BattleTimer();
-    _timerOwner = battle->Id();
+}
+
+void UIBattleTime::Init(BattleTimer& timer, engine::ComponentId owner) {
+    Destroy();
+    _battleTimer = &timer;
+    _timerOwner = owner;
     _battleTimer->BeginTimeEvent.Add(this, &UIBattleTime::OnBeginTime);
     _battleTimer->EndTimeEvent.Add(this, &UIBattleTime::OnEndTime);
     _battleTimer->ChangeTimeEvent.Add(this, &UIBattleTime::OnTimeChanged);
@@ -58,7 +61,8 @@ void UIBattleTime::Init() {
 
 void UIBattleTime::Destroy() {
     // The clock lives as long as its battle controller; it may be gone first at a scene load.
-    if (_battleTimer != nullptr && engine::ResolveComponent(_timerOwner) != nullptr) {
+    if (_battleTimer != nullptr &&
+        (!_timerOwner || engine::ResolveComponent(_timerOwner) != nullptr)) {
         _battleTimer->BeginTimeEvent.Remove(this, &UIBattleTime::OnBeginTime);
         _battleTimer->EndTimeEvent.Remove(this, &UIBattleTime::OnEndTime);
         _battleTimer->ChangeTimeEvent.Remove(this, &UIBattleTime::OnTimeChanged);

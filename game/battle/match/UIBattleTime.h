@@ -33,7 +33,10 @@ public:
     void Start() override { Init(); }
     void OnDestroy() override { Destroy(); }
 
+    // Attaches to the battle controller's clock.
     void Init();
+    // Attaches to `timer`, which lives as long as the component `owner`.
+    void Init(BattleTimer& timer, engine::ComponentId owner);
     void Destroy();
     void Show();
     void Hide();

@@ -146,6 +146,10 @@ void DPlayerHud::SetDigPlayer(DigPlayer* digPlayer) {
     }
 }
 
+DigPlayer* DPlayerHud::BoundPlayer() const {
+    return _digPlayer.Get();
+}
+
 void DPlayerHud::SetName(const std::string& name, bool isMaster) {
     engine::ui::Text* text = NameText.Get();
     if (text == nullptr) {

@@ -54,7 +54,7 @@ public:
     const engine::Template* _dPlayerHudExpTemplate = &DPlayerHudExp::Template();
 
     void SetDigPlayer(DigPlayer* digPlayer);
-    DigPlayer* BoundPlayer() const { return _digPlayer.Get(); }
+    DigPlayer* BoundPlayer() const;
     // Moves the HUD toward its anchor's place on screen (moveSpeed 100 snaps it). An anchor
     // behind the camera hides the HUD until it comes back in front.
     void SyncHudPos(float moveSpeed);
