@@ -93,12 +93,16 @@ std::string ParseStep(std::string_view line, ScriptStep& step) {
     }
     if (op == "click") {
         step.Kind = Op::Click;
-        if (args == 1) {
-            step.Name = std::string(w[1]);
-            step.Frames = kDefaultClickWaitFrames;
+        if (args == 2 && point(1, step.From)) {
             return "";
         }
-        return args == 2 && point(1, step.From) ? "" : "expected an element name or pixel X Y";
+        // Otherwise a name, and perhaps the most frames to wait for it.
+        step.Frames = kDefaultClickWaitFrames;
+        if (args == 1 || (args == 2 && ParseCount(w[2], step.Frames))) {
+            step.Name = std::string(w[1]);
+            return "";
+        }
+        return "expected an element name (and the most frames to wait for it) or pixel X Y";
     }
     if (op == "drag") {
         step.Kind = Op::Drag;

@@ -22,7 +22,7 @@ struct ScriptStep {
         Press,       // press KEY
         Release,     // release KEY
         Tap,         // tap KEY: down now, up on the next frame
-        Click,       // click NAME | click X Y
+        Click,       // click NAME [MAX_FRAMES] | click X Y
         Drag,        // drag X1 Y1 X2 Y2 [FRAMES]
         Scene,       // scene NAME [MAX_FRAMES]: wait until that scene is the active one
         Screenshot,  // screenshot PATH

@@ -125,7 +125,10 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptStep& step, InputState& inpu
         case Op::Scene:
             return SceneManager::ActiveSceneName() == step.Name ? Outcome::Done : Outcome::Retry;
         case Op::Screenshot:
+            // The picture is this frame as the steps before it left it: what follows waits
+            // for the next frame.
             _shots.push_back({&step});
+            _resumeAt = _frame + 1;
             return Outcome::Done;
     }
     return Outcome::Done;

@@ -3,10 +3,15 @@
 #include "engine/platform/ScriptPlayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Presenter.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -150,6 +155,65 @@ TEST(ScriptPlayer, ASceneStepWaitsForTheSceneOrTimesOut) {
     ASSERT_TRUE(player.Failed());
     EXPECT_EQ(player.Error(),
               "line 3 (scene Never 2): scene 'Never' did not become active within 2 frames");
+}
+
+// A renderer whose window holds a 3 x 2 picture: screenshots without a GPU.
+class PictureRenderer final : public render::Renderer {
+public:
+    std::string Name() const override { return "picture"; }
+    render::MeshId CreateMesh(const render::MeshData&, render::MeshUsage) override { return {}; }
+    bool UpdateMesh(render::MeshId, const render::MeshData&) override { return false; }
+    void DestroyMesh(render::MeshId) override {}
+    int MeshCount() const override { return 0; }
+    render::TextureId CreateTexture(int, int, const std::uint8_t*,
+                                    const render::TextureOptions&) override {
+        return {};
+    }
+    bool UpdateTexture(render::TextureId, int, int, int, int, const std::uint8_t*) override {
+        return false;
+    }
+    void DestroyTexture(render::TextureId) override {}
+    render::RenderTargetId CreateRenderTarget(int, int) override { return {}; }
+    render::TextureId TargetTexture(render::RenderTargetId) const override { return {}; }
+    void DestroyRenderTarget(render::RenderTargetId) override {}
+    void Render(const render::FrameData&) override {}
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override {
+        width = 3;
+        height = 2;
+        rgba.assign(3 * 2 * 4, 200);
+        return true;
+    }
+    const render::RenderStats& LastStats() const override { return _stats; }
+
+private:
+    render::RenderStats _stats;
+};
+
+TEST(ScriptPlayer, AScreenshotShowsItsFrameBeforeTheStepsAfterIt) {
+    PictureRenderer renderer;
+    render::SetCurrentRenderer(&renderer);
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("valdrix_shot_" + std::to_string(::getpid()));
+    const auto path = dir / "deep" / "a.png";
+    ScriptPlayer player(Parse(("tap F3\nscreenshot " + path.string() + "\ntap F3\n").c_str()));
+    InputState input;
+    Frame(player, input);  // F3 down
+    player.AfterRender();
+    Frame(player, input);  // F3 up; the screenshot is asked for
+    EXPECT_FALSE(input.KeyPressed(Key::F3)) << "the second tap waits for the next frame";
+    player.AfterRender();
+    EXPECT_EQ(player.ScreenshotsWritten(), 1);
+    Frame(player, input);
+    EXPECT_TRUE(input.KeyPressed(Key::F3));
+    player.AfterRender();
+    Frame(player, input);
+    EXPECT_TRUE(player.Finished()) << player.Error();
+    render::SetCurrentRenderer(nullptr);
+    const auto image = render::LoadImage(path);
+    ASSERT_TRUE(image) << "folders on the way are made";
+    EXPECT_EQ(image->Width, 3);
+    EXPECT_EQ(image->Height, 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptPlayer, AScreenshotWithoutPixelsFailsAndOneNeverDrawnFailsToo) {

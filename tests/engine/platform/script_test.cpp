@@ -19,6 +19,7 @@ TEST(Script, EveryStepParsesWithItsArguments) {
         "tap Escape\n"
         "click StartBtn\n"
         "click 640 360.5\n"
+        "click ReturnBtn 3000\n"
         "drag 10 20 300 400\n"
         "drag 10 20 300 400 30\n"
         "scene StartBattle\n"
@@ -27,7 +28,7 @@ TEST(Script, EveryStepParsesWithItsArguments) {
         error);
     ASSERT_TRUE(script) << error;
     const auto& s = script->Steps;
-    ASSERT_EQ(s.size(), 11u);
+    ASSERT_EQ(s.size(), 12u);
     EXPECT_EQ(s[0].Kind, Op::Wait);
     EXPECT_EQ(s[0].Frames, 120);
     EXPECT_EQ(s[0].Line, 3);
@@ -42,17 +43,19 @@ TEST(Script, EveryStepParsesWithItsArguments) {
     EXPECT_EQ(s[4].Frames, kDefaultClickWaitFrames);
     EXPECT_TRUE(s[5].Name.empty());
     EXPECT_EQ(s[5].From, glm::vec2(640.0f, 360.5f));
-    EXPECT_EQ(s[6].Kind, Op::Drag);
-    EXPECT_EQ(s[6].Frames, kDefaultDragFrames);
-    EXPECT_EQ(s[6].To, glm::vec2(300.0f, 400.0f));
-    EXPECT_EQ(s[7].Frames, 30);
-    EXPECT_EQ(s[8].Kind, Op::Scene);
-    EXPECT_EQ(s[8].Frames, kDefaultSceneWaitFrames);
-    EXPECT_EQ(s[9].Name, "Battle_Dev");
-    EXPECT_EQ(s[9].Frames, 900);
-    EXPECT_EQ(s[10].Kind, Op::Screenshot);
-    EXPECT_EQ(s[10].Path, "shots/start scene.png");
-    EXPECT_EQ(s[10].Line, 13);
+    EXPECT_EQ(s[6].Name, "ReturnBtn");
+    EXPECT_EQ(s[6].Frames, 3000);
+    EXPECT_EQ(s[7].Kind, Op::Drag);
+    EXPECT_EQ(s[7].Frames, kDefaultDragFrames);
+    EXPECT_EQ(s[7].To, glm::vec2(300.0f, 400.0f));
+    EXPECT_EQ(s[8].Frames, 30);
+    EXPECT_EQ(s[9].Kind, Op::Scene);
+    EXPECT_EQ(s[9].Frames, kDefaultSceneWaitFrames);
+    EXPECT_EQ(s[10].Name, "Battle_Dev");
+    EXPECT_EQ(s[10].Frames, 900);
+    EXPECT_EQ(s[11].Kind, Op::Screenshot);
+    EXPECT_EQ(s[11].Path, "shots/start scene.png");
+    EXPECT_EQ(s[11].Line, 14);
 }
 
 TEST(Script, AnEmptyScriptHasNoSteps) {
@@ -61,6 +64,8 @@ TEST(Script, AnEmptyScriptHasNoSteps) {
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->Steps.empty());
 }
+
+#define CLICK_USAGE "expected an element name (and the most frames to wait for it) or pixel X Y"
 
 TEST(Script, AMalformedLineIsNamedByNumberAndStep) {
     const struct {
@@ -74,9 +79,11 @@ TEST(Script, AMalformedLineIsNamedByNumberAndStep) {
         {"press Foo", "line 1 (press Foo): unknown key 'Foo'"},
         {"release", "line 1 (release): expected one key name"},
         {"tap A B", "line 1 (tap A B): expected one key name"},
-        {"click", "line 1 (click): expected an element name or pixel X Y"},
-        {"click 10 -4", "line 1 (click 10 -4): expected an element name or pixel X Y"},
-        {"click 10 nan", "line 1 (click 10 nan): expected an element name or pixel X Y"},
+        {"click", "line 1 (click): " CLICK_USAGE},
+        {"click 10 -4", "line 1 (click 10 -4): " CLICK_USAGE},
+        {"click 10 nan", "line 1 (click 10 nan): " CLICK_USAGE},
+        {"click Btn soon", "line 1 (click Btn soon): " CLICK_USAGE},
+        {"click Btn 1 2", "line 1 (click Btn 1 2): " CLICK_USAGE},
         {"drag 1 2 3",
          "line 1 (drag 1 2 3): expected pixel X1 Y1 X2 Y2 and an optional number "
          "of frames"},
