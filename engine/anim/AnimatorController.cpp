@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/resources/FieldReader.h"
 #include "engine/resources/Resources.h"
 
 namespace engine::anim {
@@ -46,26 +47,15 @@ int AnimatorController::StateIndex(const std::string& name) const {
 
 namespace {
 
-class Reader {
+class Reader : public FieldReader {
 public:
-    Reader(const std::string& name, std::vector<std::string>& errors)
-        : _name(name), _errors(errors) {}
-
-    void Error(const std::string& where, const std::string& what) {
-        _errors.push_back(_name + ": " + where + ": " + what);
-    }
+    using FieldReader::FieldReader;
 
     float Number(const nlohmann::json& o, const char* key, float fallback,
                  const std::string& where) {
-        const auto it = o.find(key);
-        if (it == o.end()) {
-            return fallback;
-        }
-        if (!it->is_number()) {
-            Error(where + "." + key, "expected a number, found " + it->dump());
-            return fallback;
-        }
-        return it->get<float>();
+        float value = fallback;
+        FieldReader::Number(o, key, value, where);
+        return value;
     }
 
     bool ParseChannel(const nlohmann::json& c, AnimationChannel& out, const std::string& where) {
@@ -228,10 +218,6 @@ public:
         }
         return !out.empty();
     }
-
-private:
-    const std::string& _name;
-    std::vector<std::string>& _errors;
 };
 
 }  // namespace

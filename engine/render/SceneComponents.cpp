@@ -115,7 +115,10 @@ CameraState Camera::StateFor(int width, int height) const {
     const glm::quat rotation = t.Rotation();
     const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
     const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
-    state.View = glm::lookAt(state.Position, state.Position + forward, up);
+    // The engine's world is laid out with x to the right of a view along +z (objects' Right
+    // is +x): mirror x so that right stays right on screen (the renderer keeps front faces).
+    state.View = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+                 glm::lookAt(state.Position, state.Position + forward, up);
     const float aspect =
         width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float nearClip = std::max(NearClip, 1e-4f);

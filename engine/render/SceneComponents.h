@@ -49,7 +49,7 @@ public:
 
     static Camera* MainCamera();
     // The camera's matrices for a target of that size (aspect from the size; 1 when empty).
-    // It looks along its object's +z, y up.
+    // It looks along its object's +z, y up, with its object's +x on the right of the picture.
     CameraState StateFor(int width, int height) const;
     // Pixel position (origin top-left, y down) and depth in front of the camera of a world
     // point seen through this camera on a target of that size; depth <= 0 is behind it.

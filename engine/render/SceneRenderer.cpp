@@ -97,7 +97,24 @@ PassView MakePass(const FrameView& frame, const Camera& camera, int width, int h
     return pass;
 }
 
+struct LastCollect {
+    std::uint64_t EngineSerial = 0;
+    std::int64_t Frame = -100;
+};
+
+LastCollect& Collected() {
+    static LastCollect last;
+    return last;
+}
+
 }  // namespace
+
+bool SceneIsDrawn() {
+    const Engine* engine = Engine::Current();
+    const LastCollect& last = Collected();
+    return engine != nullptr && last.EngineSerial == engine->Serial() &&
+           engine->GetTime().FrameCount - last.Frame <= 1;
+}
 
 void CollectScene(RenderPass& windowPass, std::vector<RenderPass>& offscreenPasses) {
     windowPass.DrawScene = false;
@@ -105,6 +122,7 @@ void CollectScene(RenderPass& windowPass, std::vector<RenderPass>& offscreenPass
     if (engine == nullptr) {
         return;
     }
+    Collected() = {engine->Serial(), engine->GetTime().FrameCount};
     SceneRegistry& registry = SceneRegistry::Current();
     FrameView frame;
     frame.Alpha = engine->FixedStepAlpha();

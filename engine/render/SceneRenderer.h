@@ -13,4 +13,8 @@ namespace engine::render {
 // draws no scene.
 void CollectScene(RenderPass& windowPass, std::vector<RenderPass>& offscreenPasses);
 
+// Whether the current engine's scene is being drawn: CollectScene ran in this frame or the one
+// before. Work that only shows (effects) is skipped while nothing draws.
+bool SceneIsDrawn();
+
 }  // namespace engine::render

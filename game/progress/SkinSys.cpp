@@ -1,5 +1,11 @@
-// Skin collection operations and their events.
+// Skin collection operations and their events, and the skin models they put on.
 #include "game/progress/SkinSys.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
 
 namespace game {
 
@@ -28,6 +34,42 @@ bool SkinSys::TryGetSkinGo(int32_t skinId, std::string& go) const {
     }
     go = entry->GO;
     return true;
+}
+
+engine::GameObject* SkinSys::ReplaceSkinGo(engine::GameObject* oldGo, int32_t skinId,
+                                           const std::string& anim, float scale) const {
+    std::string model;
+    if (!TryGetSkinGo(skinId, model)) {
+        engine::Log().warn("SkinSys: skin {} is not in the catalogue; the model stays", skinId);
+        return nullptr;
+    }
+    engine::Transform* parent = oldGo != nullptr ? oldGo->GetTransform().Parent() : nullptr;
+    engine::GameObject* next = nullptr;
+    if (const engine::Template* tpl = engine::Engine::Get().Templates().Find(model)) {
+        next = engine::Instantiate(*tpl, parent);
+    }
+    if (next == nullptr) {
+        // No builder for that name: an empty stand-in keeps the place and the animator.
+        engine::Log().error("SkinSys: no model template {}; skin {} shows nothing", model, skinId);
+        next = engine::GameObject::Create(model,
+                                          parent != nullptr ? &parent->GetGameObject() : nullptr);
+    }
+    engine::Transform& t = next->GetTransform();
+    if (oldGo != nullptr) {
+        next->SetLayer(oldGo->Layer());
+        t.SetLocalPosition(oldGo->GetTransform().LocalPosition());
+        t.SetLocalRotation(oldGo->GetTransform().LocalRotation());
+    }
+    t.SetLocalScale(glm::vec3(scale));
+    auto* animator = next->GetComponent<engine::anim::Animator>();
+    if (animator == nullptr) {
+        animator = next->AddComponent<engine::anim::Animator>();
+    }
+    animator->SetController(engine::anim::LoadController(anim));
+    if (oldGo != nullptr) {
+        engine::Destroy(oldGo);
+    }
+    return next;
 }
 
 int32_t SkinSys::RandomSkinId() const {

@@ -10,6 +10,10 @@
 #include "engine/core/Event.h"
 #include "game/progress/SkinSysData.h"
 
+namespace engine {
+class GameObject;
+}
+
 namespace game {
 
 class SkinSys {
@@ -48,6 +52,13 @@ public:
     // Wears the skin and raises ChangedCurSkinEvent, also when it was already worn. An id
     // outside the catalogue is refused: nothing changes and nothing is raised.
     void ChangeCurSkinId(int32_t newId);
+
+    // Puts a new instance of the skin's model where `oldGo` stood (same parent, local position
+    // and rotation, uniform `scale`), gives its animator the controller `anim` (none allowed)
+    // and destroys `oldGo`. Answers the new object; none for a skin outside the catalogue,
+    // which leaves `oldGo` in place.
+    engine::GameObject* ReplaceSkinGo(engine::GameObject* oldGo, int32_t skinId,
+                                      const std::string& anim, float scale) const;
 
     bool TrySetTempId(int32_t id) { return _data.TrySetTempId(id); }
     bool IsTempSkinIdExist() const { return _data.TempSkinId() != Data::DefaultTempSkinId; }

@@ -198,7 +198,12 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
         // A simulated window runs the whole view and interface path on the null renderer.
         std::optional<engine::NullWindow> window;
         std::optional<engine::Presenter> presenter;
-        if (config.WindowSize) {
+        if (config.DrawInto != nullptr) {
+            // Desktop focus changes must not pause a measured run.
+            engine::PresenterOptions options;
+            options.ScriptedInput = true;
+            presenter.emplace(engine, *config.DrawInto, options);
+        } else if (config.WindowSize) {
             window.emplace(*config.WindowSize);
             presenter.emplace(engine, *window);
         }
@@ -212,6 +217,9 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
                 engine.Step();
             }
             if (recorder != nullptr && !recorder->Error().empty()) {
+                break;
+            }
+            if (config.AfterFrame && !config.AfterFrame()) {
                 break;
             }
         }

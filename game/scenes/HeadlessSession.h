@@ -15,6 +15,10 @@
 #include "game/battle/match/BattleReport.h"
 #include "game/battle/view/InputService.h"
 
+namespace engine {
+class Window;
+}
+
 namespace game {
 
 class TerrainWatcher;
@@ -38,6 +42,12 @@ struct HeadlessConfig {
     // renderer); none: no drawing work at all.
     std::optional<glm::ivec2> WindowSize;
     TerrainWatcher* Watcher = nullptr;  // sees every carve and refill of both layers
+    // Draws into this window (at its size, with the current renderer) instead; it must outlive
+    // the run. For benchmarks of the drawn frame.
+    engine::Window* DrawInto = nullptr;
+    // Called after every frame; answering false ends the run there (not an error, but the
+    // battle reports nothing). For benchmarks that measure frames.
+    std::function<bool()> AfterFrame;
 };
 
 struct HeadlessResult {

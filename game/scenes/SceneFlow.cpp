@@ -12,6 +12,10 @@
 #include "game/battle/match/BattleScene.h"
 #include "game/battle/match/DiggerTemplates.h"
 #include "game/battle/match/MapTemplates.h"
+#include "game/battle/view/ModelLibrary.h"
+#include "game/battle/view/StageView.h"
+#include "game/config/CfgLoader.h"
+#include "game/config/SkinCfg.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
@@ -83,6 +87,8 @@ void BuildStartBattleScene() {
     });
     // Keys and the gamepad start on the start button.
     engine::ui::EventSystem::Current().SetSelectedObject(&start->GetGameObject(), false);
+
+    BuildStageView(*stage);
 }
 
 void BuildLoadingScene() {
@@ -91,6 +97,17 @@ void BuildLoadingScene() {
 }
 
 namespace {
+
+// Skin models are instantiated by name (the skin collection puts them on diggers and the stage).
+void RegisterSkinModels() {
+    SkinCfg cfg;
+    if (!LoadCfg(cfg)) {
+        return;  // logged; the start-up check refuses such content
+    }
+    for (const SkinEntry& entry : cfg.Entries) {
+        RegisterModelTemplate(entry.GO);
+    }
+}
 
 // The battle on its authored values, its way back leading to the start scene.
 void BuildBattleSceneOfFlow(const BattleSceneOptions& battle) {
@@ -110,6 +127,7 @@ void RegisterSceneFlow(const BattleSceneOptions& battle) {
     engine::SceneManager::Register(kBattleScene, [battle] { BuildBattleSceneOfFlow(battle); });
     RegisterDiggerTemplates();
     RegisterMapTemplates();
+    RegisterSkinModels();
 }
 
 void StartSceneFlow() {

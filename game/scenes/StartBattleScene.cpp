@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -15,8 +16,16 @@
 
 namespace game {
 
+void UIPlayerAnim::Init(engine::anim::Animator* anim) {
+    _anim = anim;
+    SetIdleRandomly();
+}
+
 void UIPlayerAnim::SetIdle(int idleIndex) {
     _curIdleIndex = std::clamp(idleIndex, 0, IdleCnt - 1);
+    if (engine::anim::Animator* anim = _anim.Get()) {
+        anim->SetFloat(IdleParamName, static_cast<float>(_curIdleIndex));
+    }
 }
 
 int UIPlayerAnim::SetIdleRandomly() {
@@ -47,7 +56,7 @@ void StartBattleScene::Init(SkinSys* skinSys, MapSys* mapSys) {
     _mapSys->ChangedCurMapEvent.Add(this, &StartBattleScene::OnChangeCurMap);
     SetPlayerSkin(_skinSys->CurSkinId());
     if (engine::GameObject* go = PlayerGO()) {
-        go->AddComponent<UIPlayerAnim>()->Init();
+        go->AddComponent<UIPlayerAnim>()->Init(go->GetComponent<engine::anim::Animator>());
     }
     if (AudioService* audio = AudioService::Instance()) {
         audio->PlayBgMusic(sounds::kStartSceneMusic);
@@ -63,29 +72,20 @@ void StartBattleScene::SetPlayerSkin(int skinId) {
         return;
     }
     const SkinEntry* entry = nullptr;
-    std::string model;
-    if (!_skinSys->TryGetSkinEntry(skinId, entry) || entry == nullptr ||
-        !_skinSys->TryGetSkinGo(skinId, model)) {
+    if (!_skinSys->TryGetSkinEntry(skinId, entry) || entry == nullptr) {
         // An id the catalogue does not hold keeps the model on stage rather than a bare stand-in.
         engine::Log().warn("StartBattleScene: skin {} has no catalogue row; stage unchanged",
                            skinId);
         return;
     }
-    // The stage model stands where the old one stood, scaled for the stage; models are
-    // resolved by name when a renderer draws them.
     engine::GameObject* old = PlayerGO();
-    engine::Transform* parent = old != nullptr ? old->GetTransform().Parent() : nullptr;
-    engine::GameObject* next =
-        engine::GameObject::Create(model, parent != nullptr ? &parent->GetGameObject() : nullptr);
-    if (old != nullptr) {
-        next->GetTransform().SetLocalPosition(old->GetTransform().LocalPosition());
-        next->GetTransform().SetLocalRotation(old->GetTransform().LocalRotation());
-        engine::Destroy(old);
-    } else {
-        next->GetTransform().SetParent(&GetTransform(), false);
+    if (old == nullptr) {
+        old = engine::GameObject::Create("Player", &GetGameObject());
     }
-    next->GetTransform().SetLocalScale(glm::vec3(entry->ScaleInStartScene));
-    PlayerGOHandle = next;
+    if (engine::GameObject* next = _skinSys->ReplaceSkinGo(old, skinId, entry->InStartSceneAnim,
+                                                           entry->ScaleInStartScene)) {
+        PlayerGOHandle = next;
+    }
 }
 
 void StartBattleScene::OnChangeCurUISkinAnimIdleIndex(int idleIndex) {
@@ -96,7 +96,7 @@ void StartBattleScene::OnChangeCurUISkinAnimIdleIndex(int idleIndex) {
     auto* anim = go->GetComponent<UIPlayerAnim>();
     if (anim == nullptr) {
         anim = go->AddComponent<UIPlayerAnim>();
-        anim->Init();
+        anim->Init(go->GetComponent<engine::anim::Animator>());
     }
     anim->SetIdle(idleIndex);
 }

@@ -10,6 +10,9 @@
 namespace engine {
 class GameObject;
 class Transform;
+namespace anim {
+class Animator;
+}
 }  // namespace engine
 
 namespace game {
@@ -23,13 +26,16 @@ public:
     static constexpr const char* IdleParamName = "IdleIndex";
     static constexpr int IdleCnt = 4;
 
-    void Init() { SetIdleRandomly(); }
+    // Takes the model's animator (none: poses are only remembered) and a random pose.
+    void Init(engine::anim::Animator* anim);
+    // Clamps to 0..3, remembers it and sets the animator's float "IdleIndex".
     void SetIdle(int idleIndex);
     int SetIdleRandomly();
     int CurIdleIndex() const { return _curIdleIndex; }
     static int RandomIdleIndex();
 
 private:
+    engine::Handle<engine::anim::Animator> _anim;
     int _curIdleIndex = 0;
 };
 

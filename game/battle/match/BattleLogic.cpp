@@ -14,6 +14,7 @@
 #include "engine/scene/Template.h"
 #include "engine/time/Time.h"
 #include "game/battle/view/CameraRoot.h"
+#include "game/battle/view/EffectService.h"
 #include "game/battle/view/HudService.h"
 #include "game/battle/view/InputService.h"
 #include "game/battle/world/DBlock.h"
@@ -154,7 +155,15 @@ void BattleLogic::SetPlayerSkin(DigPlayer& player, int skinId) {
     if (gameSys == nullptr || !gameSys->SkinSys().TryGetSkinEntry(skinId, entry)) {
         entry = nullptr;
     }
-    player.SetSkin(skinId, entry);
+    engine::GameObject* model = nullptr;
+    if (entry != nullptr) {
+        if (!player.SkinModel) {
+            player.SkinModel = engine::GameObject::Create("Skin", &player.GetGameObject());
+        }
+        model = gameSys->SkinSys().ReplaceSkinGo(player.SkinModel.Get(), skinId,
+                                                 entry->InBattleAnim, entry->ScaleInBattle);
+    }
+    player.SetSkin(skinId, entry, model);
 }
 
 engine::Coroutine BattleLogic::StartRoutine() {
@@ -300,12 +309,25 @@ void BattleLogic::OnRobotFallHole(int pId, int holeOwnerPId, int playLvId) {
     DigPlayer* master = Master.Get();
     if (master != nullptr && holeOwnerPId == master->PId) {
         master->OnOtherFallInMeHole(playLvId);
+        if (EffectService* fx = EffectService::Instance()) {
+            for (const DigPlayer* fallen : _allPlayerList) {
+                if (fallen->PId == pId) {
+                    fx->PlayRivalFell(pId, fallen->GetTransform().Position());
+                }
+            }
+        }
         return;
     }
     for (DigPlayer* robot : RobotList) {
         if (robot->PId == holeOwnerPId) {
             robot->OnOtherFallInMeHole(playLvId);
         }
+    }
+}
+
+void BattleLogic::PlayDigFX(glm::vec3 position, float life, float scale) {
+    if (EffectService* fx = EffectService::Instance()) {
+        fx->PlayDigFX(position, life, scale);
     }
 }
 

@@ -121,6 +121,7 @@ public:
     std::optional<int> HoleOwnerOf(const engine::GameObject& object) const override;
     // The digger's first battle start: a HUD from the HUD service, bound, named and placed.
     void AttachHud(DigPlayer& digger) override;
+    void PlayDigFX(glm::vec3 position, float life, float scale) override;
     void OnTreeDead(int killerPId, DTreeUnit& tree) override {
         OnTreeDead(killerPId, static_cast<const DTreeUnit&>(tree));
     }

@@ -17,6 +17,7 @@
 #include "game/battle/match/UIBattleRankingView.h"
 #include "game/battle/match/UIBattleTime.h"
 #include "game/battle/view/CameraRoot.h"
+#include "game/battle/view/EffectService.h"
 #include "game/battle/view/GuideAdjustMoveDir.h"
 #include "game/battle/view/HudService.h"
 #include "game/battle/view/InputService.h"
@@ -137,6 +138,7 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
 
     auto* input = engine::GameObject::Create("InputService")->AddComponent<InputService>();
     input->Joystick = options.Steering ? options.Steering : PlayerSteeringSource();
+    engine::GameObject::Create("EffectService")->AddComponent<EffectService>();
     auto* camera = engine::GameObject::Create("CameraRoot")->AddComponent<CameraRoot>();
     camera->Settings = ReadCamera(values);
     camera->Master = master;

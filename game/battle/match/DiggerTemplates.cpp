@@ -74,6 +74,11 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     auto* digPoint = engine::GameObject::Create("DigPoint", go);
     digPoint->GetTransform().SetLocalPosition({0.0f, 0.0f, -Value(v, "DigPointBehind", 0.9f)});
     auto* head = engine::GameObject::Create("Head", go);
+    // Dust and clods fly from the tool at the front.
+    auto* digFx = engine::GameObject::Create("DigFX", go);
+    digFx->GetTransform().SetLocalPosition({0.0f, 0.15f, Value(v, "DigFXAhead", 0.45f)});
+    // The skin model's place: the skin put on at battle start replaces it.
+    auto* skin = engine::GameObject::Create("Skin", go);
     head->GetTransform().SetLocalPosition({0.0f, height + 0.3f, 0.0f});
 
     auto* digger = go->AddComponent<DigPlayer>();
@@ -81,6 +86,8 @@ engine::GameObject* BuildDigger(const engine::Template& tpl, bool robot) {
     digger->PhyCC = shape;
     digger->DigPointTf = digPoint;
     digger->HeadTrans = head;
+    digger->SkinModel = skin;
+    digger->DigFXPointTf = digFx;
     digger->DigDepthLv = Value(v, "DigDepthLv", 1);
     digger->DigSegmentCnt = Value(v, "DigSegmentCnt", 12);
     digger->DigMinDistance = Value(v, "DigMinDistance", 0.2f);

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
+#include "game/battle/view/MapView.h"
+#include "game/battle/view/ModelLibrary.h"
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/DTrackUnit.h"
 #include "game/battle/world/MapRoot.h"
@@ -49,6 +51,7 @@ void RegisterTrackTemplates(const MapTemplateData& data) {
             auto* go = engine::GameObject::Create(model);
             go->GetTransform().SetLocalScale(glm::vec3(scale));
             go->AddComponent<DTrackUnit>();
+            ModelLibrary::Dress(*go, model);
             return go;
         };
         registry.Register(tpl);
@@ -74,6 +77,7 @@ engine::GameObject* BuildMapFromData(const std::string& path) {
     map->TopLayer = BuildLayer(*root, "TopLayer", data->TopLayer);
     map->DecalLayerGo = BuildMapExtras(*root, *data);
     map->Create();
+    DressMap(*root, *data, path);
     return root;
 }
 

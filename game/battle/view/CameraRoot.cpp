@@ -1,6 +1,8 @@
 // Follow camera: level-driven offset animation and the view used by the on-screen test.
 #include "game/battle/view/CameraRoot.h"
 
+#include "game/battle/view/BattleCameraRig.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -25,6 +27,7 @@ void CameraRoot::Start() {
         };
     }
     Follow();
+    BattleCameraRig::Attach(*this);
 }
 
 void CameraRoot::OnMasterLvChanged(int curLv) {

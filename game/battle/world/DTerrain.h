@@ -69,6 +69,8 @@ public:
     const BlockMesh& MeshOf(int index) { return _geometry.Mesh(index); }
     int BlockCount() const { return static_cast<int>(_blocks.size()); }
     const TerrainGeometry& Geometry() const { return _geometry; }
+    // See TerrainGeometry::SetBuildMeshesAhead; the terrain's view turns it on when it draws.
+    void SetBuildMeshesAhead(bool ahead) { _geometry.SetBuildMeshesAhead(ahead); }
     float XLength() const { return _geometry.XLength(); }
     float ZLength() const { return _geometry.ZLength(); }
     // Totals for diagnostics and benchmarks.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -167,6 +168,7 @@ void DigPlayer::OnBattleStart(int lvId, const std::string& name) {
 void DigPlayer::OnBattleStop() {
     IsWork = false;
     _stopped = true;
+    SetDigging(false);
 }
 
 void DigPlayer::OnOtherFallInMeHole(int otherLvId) {
@@ -243,6 +245,7 @@ void DigPlayer::FixedUpdate() {
         return;
     }
     const bool still = CurOpMoveDir == glm::vec3(0.0f);
+    SetDigging(!IsInHole && !still);
     if (!IsInHole) {
         if (still) {
             return;
@@ -272,6 +275,7 @@ void DigPlayer::OnWillFallInHole() {
         return;
     }
     IsWillFall = true;
+    SetDigging(false);
     if (SkinAC) {
         SkinAC->SetTrigger("WillFall");
     }
@@ -362,14 +366,33 @@ void DigPlayer::Revive(glm::vec3 newPos) {
     // Boxes entered before the teleport say nothing about falls at the new place.
     _creditedBlocks.clear();
     IsDead = false;
+    if (SkinAC) {
+        SkinAC->SetTrigger("Revive");
+    }
 }
 
-void DigPlayer::SetSkin(int skinId, const SkinEntry* entry) {
+void DigPlayer::SetSkin(int skinId, const SkinEntry* entry, engine::GameObject* model) {
     if (entry == nullptr) {
         engine::Log().info("digger {}: unknown skin {}; keeping the current one", PId, skinId);
         return;
     }
     _skinEntry = *entry;
+    if (model != nullptr) {
+        SkinModel = model;
+        auto* animator = model->GetComponent<engine::anim::Animator>();
+        SkinAC = animator != nullptr ? std::make_shared<SkinAnimator>(*animator) : nullptr;
+        _digging = false;
+    }
+}
+
+void DigPlayer::SetDigging(bool digging) {
+    if (digging == _digging) {
+        return;
+    }
+    _digging = digging;
+    if (SkinAC) {
+        SkinAC->SetBool("IsDigging", digging);
+    }
 }
 
 void DigPlayer::OnTriggerEnter(const engine::CollisionInfo& info) {

@@ -57,6 +57,8 @@ public:
     engine::Handle<engine::Rigidbody> PhysicsBodyCom;
     engine::Handle<engine::Collider> PhyCC;
     std::shared_ptr<DigAnimator> SkinAC;
+    // The skin model on the digger (a slot object until a skin is put on).
+    engine::Handle<engine::GameObject> SkinModel;
     engine::Handle<engine::GameObject> DigPointTf;
     engine::Handle<engine::GameObject> DigFXPointTf;
     engine::Handle<engine::GameObject> HeadTrans;
@@ -117,9 +119,10 @@ public:
     void OnMeFallInHole(int holeLvId);
     void OnBackToSurfaceDig();
     void Revive(glm::vec3 newPos);
-    // Wears the skin `skinId` whose catalogue row the battle looked up; no row (an unknown id)
+    // Wears the skin `skinId` whose catalogue row the battle looked up, shown by `model` (the
+    // object that replaced SkinModel; its animator becomes SkinAC). No row (an unknown id)
     // keeps the skin in use (logged).
-    void SetSkin(int skinId, const SkinEntry* entry);
+    void SetSkin(int skinId, const SkinEntry* entry, engine::GameObject* model = nullptr);
 
     // The brain's view of this digger.
     AIBody& AsAIBody();
@@ -136,11 +139,14 @@ private:
     void TurnToward(glm::vec3 dir, float maxDegrees);
     void MoveBy(glm::vec3 dir, float speed);
     void EndWillFallPause();
+    // Tells the skin animator whether the digger is carving its way on the surface.
+    void SetDigging(bool digging);
 
     int _curExp = 0;
     std::string _name;
     bool _hasHud = false;
     bool _stopped = false;  // OnBattleStop since the last OnBattleStart
+    bool _digging = false;  // as last told to the skin animator
     float _moveSpeed = 0, _turnSpeed = 0, _inHoleMoveSpeed = 0, _inHoleTurnSpeed = 0;
     float _digRadius = 0, _trackRadius = 0, _trackRadiusOffset = 0;
     int _leftTrackProbability = 0, _rightTrackProbability = 0;

@@ -9,9 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Handle.h"
+
 namespace engine {
 class GameObject;
+namespace anim {
+class Animator;
 }
+}  // namespace engine
 
 namespace game {
 
@@ -62,12 +67,24 @@ private:
     DigWorld* _previous;
 };
 
-// The parameters a digger sets on its skin's animation controller.
+// The parameters a digger sets on its skin's animation controller: the triggers "WillFall",
+// "Falling" and "Revive", the bools "IsInHole" and "IsDigging".
 class DigAnimator {
 public:
     virtual ~DigAnimator() = default;
     virtual void SetTrigger(std::string_view name) = 0;
     virtual void SetBool(std::string_view name, bool value) = 0;
+};
+
+// The engine animator on a skin model, as the digger drives it; nothing once the model is gone.
+class SkinAnimator : public DigAnimator {
+public:
+    explicit SkinAnimator(engine::anim::Animator& animator);
+    void SetTrigger(std::string_view name) override;
+    void SetBool(std::string_view name, bool value) override;
+
+private:
+    engine::Handle<engine::anim::Animator> _animator;
 };
 
 }  // namespace game

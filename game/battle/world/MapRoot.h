@@ -67,10 +67,10 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
-private:
     // The block size the hole grid is laid out in: that of the layer that writes it.
     float GridBlockSize() const;
 
+private:
     static inline MapRoot* _instance = nullptr;
     std::vector<engine::Handle<engine::GameObject>> _trackUnitPool;
     std::vector<int> _data;  // [zIdx * XCnt + xIdx]

@@ -425,7 +425,7 @@ void TerrainGeometry::MarkNeighbourWalls() {
 }
 
 void TerrainGeometry::BuildMeshes(int slice, int slices) {
-    if (_settings.MeshOnDemand) {
+    if (_settings.MeshOnDemand && !_buildMeshesAhead) {
         return;
     }
     for (const int index : _dirty) {

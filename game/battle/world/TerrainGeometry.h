@@ -76,6 +76,12 @@ public:
     // is refused.
     void SetOutlineTwin(TerrainGeometry* twin);
 
+    // For a MeshOnDemand layer: whether rebuilds build its meshes with everything else (beside
+    // the physics step, on the carve queue's lanes) instead of on first read. Set once the
+    // layer is drawn, so runs that never draw never pay for its meshes.
+    void SetBuildMeshesAhead(bool ahead) { _buildMeshesAhead = ahead; }
+    bool BuildsMeshesAhead() const { return _buildMeshesAhead; }
+
     // Defers this layer's outline work to `queue` (see CarveQueue); null carves at once again.
     // Whatever the old queue held is applied first.
     void SetCarveQueue(CarveQueue* queue);
@@ -167,6 +173,7 @@ private:
     int64_t _epsilon = 0;
     float _xLength = 0;
     float _zLength = 0;
+    bool _buildMeshesAhead = false;
 };
 
 }  // namespace game
