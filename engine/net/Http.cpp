@@ -1,4 +1,4 @@
-// libcurl backend of the blocking GET. Redirects are followed here rather than by libcurl so
+// libcurl backend of the blocking requests. Redirects are followed here rather than by libcurl so
 // every hop passes the same scheme and host check as the first URL.
 #include "engine/net/Http.h"
 
@@ -117,7 +117,24 @@ bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* w
     return IsAllowed(url, allowLoopbackHttp, parts, why);
 }
 
+bool IsWebLink(const std::string& url) {
+    if (url.empty() || std::any_of(url.begin(), url.end(),
+                                   [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
+        return false;
+    }
+    UrlParts parts;
+    std::string why;
+    return ParseUrl(url, &parts, &why) && (parts.Scheme == "http" || parts.Scheme == "https") &&
+           !parts.Host.empty();
+}
+
 HttpResponse HttpGet(const HttpRequest& request) {
+    HttpRequest get = request;
+    get.Method = HttpMethod::Get;
+    return HttpSend(get);
+}
+
+HttpResponse HttpSend(const HttpRequest& request) {
     HttpResponse response;
     GlobalInitOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -133,6 +150,8 @@ HttpResponse HttpGet(const HttpRequest& request) {
     // The request's cookies are for the host it names: once a redirect leads elsewhere (another
     // host, port or scheme), they stay behind for the rest of the chain.
     bool sendCookies = !request.Cookies.empty();
+    HttpMethod method = request.Method;
+    bool sendBody = !request.Body.empty();
     for (int hop = 0;; ++hop) {
         std::string why;
         UrlParts parts;
@@ -174,7 +193,27 @@ HttpResponse HttpGet(const HttpRequest& request) {
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
+                                                                            curl_slist_free_all);
+        if (sendBody || method == HttpMethod::Post) {
+            // An empty body is given as such: without one libcurl would read it from stdin.
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, sendBody ? request.Body.data() : "");
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(sendBody ? request.Body.size() : 0));
+            if (method == HttpMethod::Get) {
+                curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+            }
+            // The caller's content type or none (libcurl would claim a form), and no
+            // "Expect: 100-continue" round trip.
+            const std::string type = "Content-Type:" + (sendBody && !request.ContentType.empty()
+                                                            ? " " + request.ContentType
+                                                            : std::string());
+            headers.reset(curl_slist_append(nullptr, type.c_str()));
+            headers.reset(curl_slist_append(headers.release(), "Expect:"));
+            curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        } else {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        }
         if (!request.UserAgent.empty()) {
             curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
         }
@@ -209,6 +248,11 @@ HttpResponse HttpGet(const HttpRequest& request) {
                 return response;
             }
             url = location;
+            // 307 and 308 repeat the request as it was; the others continue with a GET.
+            if (response.Status != 307 && response.Status != 308) {
+                method = HttpMethod::Get;
+                sendBody = false;
+            }
             continue;
         }
         if (response.Status < 200 || response.Status >= 300) {

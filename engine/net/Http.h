@@ -1,6 +1,7 @@
-// Blocking HTTPS GET on libcurl with the safety settings every caller gets: certificate checks
-// always on, connect and total time-outs, a low-speed abort, a body cap, https only (plain http
-// only to a loopback address, and only when the caller allows it), a redirect cap.
+// Blocking HTTPS requests (GET, and POST with a body) on libcurl with the safety settings every
+// caller gets: certificate checks always on, connect and total time-outs, a low-speed abort, a
+// body cap, https only (plain http only to a loopback address, and only when the caller allows
+// it), a redirect cap.
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,16 @@
 
 namespace engine::net {
 
+enum class HttpMethod { Get, Post };
+
 struct HttpRequest {
     std::string Url;
+    HttpMethod Method = HttpMethod::Get;
+    // Sent as the request body when not empty (a GET carries it too, for services that ask
+    // for one). 307 and 308 redirects send it again; 301, 302 and 303 continue with a bare GET.
+    std::string Body;
+    // The "Content-Type" header of the body; none when empty.
+    std::string ContentType;
     long TimeoutMs = 10000;        // whole exchange, redirects included
     long ConnectTimeoutMs = 5000;  // per connection
     size_t MaxBodyBytes = 64 * 1024;
@@ -33,10 +42,16 @@ struct HttpResponse {
     std::string FinalUrl;
 };
 
+HttpResponse HttpSend(const HttpRequest& request);
+// HttpSend with the method forced to GET.
 HttpResponse HttpGet(const HttpRequest& request);
 
 // Whether `url` may be fetched at all: https anywhere, http only to a loopback literal when
 // `allowLoopbackHttp`. `why` receives the reason for a refusal.
 bool IsAllowedUrl(const std::string& url, bool allowLoopbackHttp, std::string* why);
+
+// Whether `url` is a well-formed http or https address with a host: the only links the game
+// hands to a browser. No spaces or control characters.
+bool IsWebLink(const std::string& url);
 
 }  // namespace engine::net

@@ -1,4 +1,4 @@
-// Worker pool for blocking GETs.
+// Worker pool for blocking requests.
 #include "engine/net/HttpWorkers.h"
 
 #include "engine/core/MainThread.h"
@@ -31,6 +31,11 @@ HttpWorkers& HttpWorkers::Shared() {
 }
 
 void HttpWorkers::Get(HttpRequest request, Completion onMainThread) {
+    request.Method = HttpMethod::Get;
+    Send(std::move(request), std::move(onMainThread));
+}
+
+void HttpWorkers::Send(HttpRequest request, Completion onMainThread) {
     {
         std::lock_guard lock(_mutex);
         if (_stopping) {
@@ -58,7 +63,7 @@ void HttpWorkers::Run() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        HttpResponse response = HttpGet(job.Request);
+        HttpResponse response = HttpSend(job.Request);
         if (job.Done) {
             _post([done = std::move(job.Done), response = std::move(response)] { done(response); });
         }

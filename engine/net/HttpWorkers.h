@@ -1,4 +1,4 @@
-// Runs blocking HTTPS GETs on a small worker pool and hands each answer to the main thread,
+// Runs blocking HTTPS requests on a small worker pool and hands each answer to the main thread,
 // so a slow server never stalls a frame.
 #pragma once
 
@@ -30,6 +30,8 @@ public:
     static HttpWorkers& Shared();
 
     void Get(HttpRequest request, Completion onMainThread);
+    // Any method, as the request says.
+    void Send(HttpRequest request, Completion onMainThread);
     size_t Queued() const;
 
 private:

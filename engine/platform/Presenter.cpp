@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
 
@@ -98,6 +99,9 @@ void Presenter::InputHook() {
         _feed(input);
     }
     Answer(events, input);
+    if (Application::TakeQuitRequest()) {
+        RequestQuit();  // the game asked (a button that quits)
+    }
     if (input.KeyPressed(Key::F3)) {
         _overlay.Toggle();
     }

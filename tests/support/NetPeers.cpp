@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -169,7 +170,7 @@ ChronyPeer::~ChronyPeer() {
     StopProcess(_pid);
 }
 
-NginxPeer::NginxPeer() {
+NginxPeer::NginxPeer(NginxOptions options) {
     if (!fs::exists("/usr/sbin/nginx") || !fs::exists("/usr/bin/openssl")) {
         _error = "/usr/sbin/nginx or /usr/bin/openssl is missing (scripts/install-deps)";
         return;
@@ -202,6 +203,7 @@ NginxPeer::NginxPeer() {
     std::ofstream(dir / "big.json")
         << "{\"CurrentTime\":1700000000,\"Pad\":\"" << std::string(80 * 1024, 'x') << "\"}";
     fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "www");
     _httpsPort = FreePort(false);
     _untrustedPort = FreePort(false);
     _httpPort = FreePort(false);
@@ -210,7 +212,8 @@ NginxPeer::NginxPeer() {
     conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
          << "pid " << d << "/nginx.pid;\nerror_log " << d << "/error.log;\n"
          << "events { worker_connections 64; }\n"
-         << "http {\n  access_log off;\n"
+         << "http {\n  log_format uris '$uri';\n"
+         << "  access_log " << d << "/access.log uris;\n"
          << "  client_body_temp_path " << d << "/tmp;\n  proxy_temp_path " << d << "/tmp;\n"
          << "  fastcgi_temp_path " << d << "/tmp;\n  uwsgi_temp_path " << d << "/tmp;\n"
          << "  scgi_temp_path " << d << "/tmp;\n"
@@ -220,7 +223,12 @@ NginxPeer::NginxPeer() {
          << "    ssl_certificate " << d << "/server.crt;\n"
          << "    ssl_certificate_key " << d << "/server.key;\n"
          << "    location = /v1/now { return 200 " << now << "; }\n"
-         << "    location = /error/v1/now { return 200 '  error\\n'; }\n"
+         << "    location /www/ { alias " << d << "/www/; }\n";
+    if (options.ProxyPort != 0) {
+        conf << "    location /svc/ { proxy_pass http://127.0.0.1:" << options.ProxyPort
+             << "/; proxy_read_timeout 60s; }\n";
+    }
+    conf << "    location = /error/v1/now { return 200 '  error\\n'; }\n"
          << "    location = /zero/v1/now { return 200 '{\"CurrentTime\":0}'; }\n"
          << "    location = /float/v1/now { return 200 '{\"CurrentTime\":1.7e9}'; }\n"
          << "    location = /missing/v1/now { return 200 '{\"Time\":1700000000}'; }\n"
@@ -270,6 +278,15 @@ NginxPeer::~NginxPeer() {
     StopProcess(_pid);
 }
 
+int NginxPeer::Requests(const std::string& uri) const {
+    std::istringstream lines(ReadFile(_dir.Path() / "access.log"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line == uri ? 1 : 0;
+    }
+    return count;
+}
+
 std::string NginxPeer::HttpsBase() const {
     return "https://127.0.0.1:" + std::to_string(_httpsPort);
 }
@@ -278,6 +295,192 @@ std::string NginxPeer::UntrustedBase() const {
 }
 std::string NginxPeer::HttpBase() const {
     return "http://127.0.0.1:" + std::to_string(_httpPort);
+}
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+const char* ReasonOf(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
+    }
+}
+
+}  // namespace
+
+ScriptedHttpService::ScriptedHttpService(Responder respond) : _respond(std::move(respond)) {
+    _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(_fd, 16) != 0) {
+        return;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    _port = ntohs(addr.sin_port);
+    _acceptor = std::thread([this] {
+        for (;;) {
+            pollfd fds[2] = {{_fd, POLLIN, 0}, {_stop.Fd(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN) != 0) {
+                return;
+            }
+            const int connection = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) {
+                continue;
+            }
+            std::lock_guard lock(_mutex);
+            _connections.emplace_back([this, connection] { Serve(connection); });
+        }
+    });
+}
+
+ScriptedHttpService::~ScriptedHttpService() {
+    _stop.Raise();
+    if (_acceptor.joinable()) {
+        _acceptor.join();
+    }
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard lock(_mutex);
+        connections.swap(_connections);
+    }
+    for (auto& t : connections) {
+        t.join();
+    }
+    ::close(_fd);
+}
+
+void ScriptedHttpService::SetResponder(Responder respond) {
+    std::lock_guard lock(_mutex);
+    _respond = std::move(respond);
+}
+
+std::vector<HttpExchange> ScriptedHttpService::Received() const {
+    std::lock_guard lock(_mutex);
+    return _received;
+}
+
+int ScriptedHttpService::RequestCount() const {
+    std::lock_guard lock(_mutex);
+    return static_cast<int>(_received.size());
+}
+
+void ScriptedHttpService::Serve(int connection) {
+    // Reads until the head is whole and the body has its announced length (5 s at most).
+    std::string data;
+    size_t headEnd = std::string::npos;
+    size_t bodyLength = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (headEnd != std::string::npos && data.size() >= headEnd + 4 + bodyLength) {
+            break;
+        }
+        pollfd fds[2] = {{connection, POLLIN, 0}, {_stop.Fd(), POLLIN, 0}};
+        if (::poll(fds, 2, 100) < 0 || (fds[1].revents & POLLIN) != 0) {
+            ::close(connection);
+            return;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) == 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            break;
+        }
+        data.append(buffer, static_cast<size_t>(n));
+        if (headEnd == std::string::npos &&
+            (headEnd = data.find("\r\n\r\n")) != std::string::npos) {
+            const std::string head = Lower(data.substr(0, headEnd));
+            const size_t at = head.find("\r\ncontent-length:");
+            if (at != std::string::npos) {
+                bodyLength = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+            }
+        }
+    }
+    if (headEnd == std::string::npos) {
+        ::close(connection);
+        return;
+    }
+    HttpExchange exchange;
+    std::istringstream head(data.substr(0, headEnd));
+    std::string line;
+    std::getline(head, line);
+    std::istringstream requestLine(line);
+    requestLine >> exchange.Method >> exchange.Path;
+    while (std::getline(head, line)) {
+        const std::string lower = Lower(line);
+        if (lower.rfind("content-type:", 0) == 0) {
+            exchange.ContentType = line.substr(13);
+            exchange.ContentType.erase(0, exchange.ContentType.find_first_not_of(' '));
+            if (!exchange.ContentType.empty() && exchange.ContentType.back() == '\r') {
+                exchange.ContentType.pop_back();
+            }
+        }
+    }
+    exchange.Body = data.substr(headEnd + 4, bodyLength);
+    Responder respond;
+    {
+        std::lock_guard lock(_mutex);
+        _received.push_back(exchange);
+        respond = _respond;
+    }
+    HttpReply reply;
+    if (respond) {
+        reply = respond(exchange);
+    } else {
+        reply.Status = 404;
+    }
+    if (reply.DelayMs > 0) {
+        pollfd stop{_stop.Fd(), POLLIN, 0};
+        if (::poll(&stop, 1, reply.DelayMs) > 0) {
+            ::close(connection);
+            return;
+        }
+    }
+    std::ostringstream out;
+    out << "HTTP/1.1 " << reply.Status << ' ' << ReasonOf(reply.Status) << "\r\n"
+        << "Content-Type: " << reply.ContentType << "\r\n"
+        << "Content-Length: " << reply.Body.size() << "\r\n"
+        << (reply.Location.empty() ? "" : "Location: " + reply.Location + "\r\n")
+        << "Connection: close\r\n\r\n"
+        << reply.Body;
+    const std::string bytes = out.str();
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    ::close(connection);
 }
 
 ScriptedSntpPeer::ScriptedSntpPeer(Responder respond, int delayMs) {

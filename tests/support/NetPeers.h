@@ -1,7 +1,8 @@
 // Real network peers for tests, started on 127.0.0.1 at free ports under a private temporary
-// folder and stopped again: chronyd as an SNTP server, nginx serving a time endpoint over
-// HTTPS with a CA made at test time, a UDP peer answering with chosen datagrams, and a TCP
-// listener that never answers.
+// folder and stopped again: chronyd as an SNTP server, nginx serving a time endpoint and files
+// over HTTPS with a CA made at test time (and putting TLS in front of a scripted service), a
+// plain HTTP service answering with chosen replies, a UDP peer answering with chosen
+// datagrams, and a TCP listener that never answers.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,9 +54,15 @@ private:
     std::string _error;
 };
 
+struct NginxOptions {
+    // Puts TLS in front of a plain HTTP service on 127.0.0.1: https://.../svc/<path> is
+    // passed to http://127.0.0.1:<port>/<path>. 0: no such location.
+    uint16_t ProxyPort = 0;
+};
+
 class NginxPeer {
 public:
-    NginxPeer();
+    explicit NginxPeer(NginxOptions options = {});
     ~NginxPeer();
     const std::string& Error() const { return _error; }
     // https://127.0.0.1:<port> with a certificate of the test CA (also valid for "localhost").
@@ -67,6 +75,11 @@ public:
     // plain http on loopback.
     std::string HttpBase() const;
     std::string CaFile() const { return (_dir.Path() / "ca.crt").string(); }
+    // Files put here are served at HttpsBase() + "/www/<name>" (read when asked, so a test
+    // may change them between requests).
+    std::filesystem::path WwwDir() const { return _dir.Path() / "www"; }
+    // How many requests for `uri` (the path, without the query) the server has answered.
+    int Requests(const std::string& uri) const;
 
 private:
     TempDir _dir{"valdrix_nginx"};
@@ -75,6 +88,47 @@ private:
     uint16_t _httpPort = 0;
     pid_t _pid = -1;
     std::string _error;
+};
+
+// One request as a plain HTTP service received it.
+struct HttpExchange {
+    std::string Method;
+    std::string Path;  // with the query
+    std::string ContentType;
+    std::string Body;
+};
+
+struct HttpReply {
+    int Status = 200;
+    std::string Body;
+    std::string ContentType = "application/json";
+    std::string Location;  // sent as "Location" when not empty
+    int DelayMs = 0;       // before the answer; cut short when the service stops
+};
+
+// A plain HTTP/1.x service on 127.0.0.1 answering every request with whatever `respond` makes
+// of it (on a thread of its own per connection); put NginxPeer in front of it for TLS.
+class ScriptedHttpService {
+public:
+    using Responder = std::function<HttpReply(const HttpExchange& request)>;
+    explicit ScriptedHttpService(Responder respond);
+    ~ScriptedHttpService();
+    uint16_t Port() const { return _port; }
+    void SetResponder(Responder respond);
+    std::vector<HttpExchange> Received() const;
+    int RequestCount() const;
+
+private:
+    void Serve(int connection);
+
+    int _fd = -1;
+    uint16_t _port = 0;
+    engine::net::CancelSignal _stop;
+    mutable std::mutex _mutex;
+    Responder _respond;
+    std::vector<HttpExchange> _received;
+    std::vector<std::thread> _connections;
+    std::thread _acceptor;
 };
 
 // Answers each datagram with whatever `respond` makes of the request, after `delayMs`.

@@ -1,4 +1,5 @@
-// HTTPS GET against a real nginx on loopback: trust, limits, redirects and scheme rules.
+// HTTPS against a real nginx on loopback: trust, limits, redirects and scheme rules; bodies sent
+// through nginx to a scripted service behind it.
 #include "engine/net/Http.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,48 @@ TEST_F(HttpTest, SilentServerTimesOut) {
     const auto r = HttpGet(request);
     EXPECT_FALSE(r.Ok);
     EXPECT_NE(r.Error.find("imed out"), std::string::npos) << r.Error;
+}
+
+TEST(HttpSend, BodiesReachTheServiceAndRedirectsKeepThemOnlyWhenTheyMust) {
+    testpeers::ScriptedHttpService service([](const testpeers::HttpExchange& in) {
+        testpeers::HttpReply reply;
+        if (in.Path == "/keep" || in.Path == "/drop") {
+            reply.Status = in.Path == "/keep" ? 307 : 302;
+            reply.Location = "/svc/echo";
+        } else {
+            reply.Body = in.Method + " " + in.ContentType + " " + in.Body;
+        }
+        return reply;
+    });
+    testpeers::NginxOptions options;
+    options.ProxyPort = service.Port();
+    testpeers::NginxPeer nginx(options);
+    ASSERT_TRUE(nginx.Error().empty()) << nginx.Error();
+    struct Case {
+        const char* Path;
+        HttpMethod Method;
+        const char* Body;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"/echo", HttpMethod::Post, R"({"a":1})", R"(POST application/json;charset=utf-8 {"a":1})"},
+        {"/echo", HttpMethod::Post, "", "POST  "},
+        {"/echo", HttpMethod::Get, R"({"b":2})", R"(GET application/json;charset=utf-8 {"b":2})"},
+        {"/keep", HttpMethod::Post, R"({"c":3})", R"(POST application/json;charset=utf-8 {"c":3})"},
+        {"/drop", HttpMethod::Post, R"({"d":4})", "GET  "},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request;
+        request.Url = nginx.HttpsBase() + "/svc" + c.Path;
+        request.CaFile = nginx.CaFile();
+        request.Method = c.Method;
+        request.Body = c.Body;
+        request.ContentType = "application/json;charset=utf-8";
+        request.TimeoutMs = 5000;
+        const HttpResponse r = HttpSend(request);
+        ASSERT_TRUE(r.Ok) << c.Path << ": " << r.Error;
+        EXPECT_EQ(r.Body, c.Answer) << c.Path << " " << c.Body;
+    }
 }
 
 }  // namespace
