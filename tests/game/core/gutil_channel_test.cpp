@@ -110,7 +110,9 @@ TEST_F(GUtilChannelTest, AuthoredDesktopSettingsArePlaceholders) {
     engine::LogCapture capture;
     auto config = GUtil::GetBuildConfig();
     ASSERT_TRUE(config);
-    EXPECT_EQ(GUtil::GetChannelType(), ChannelType::TapTap);
+    // The desktop channel: neither the store's login nor the real-name check.
+    EXPECT_EQ(config->Channel, "Desktop");
+    EXPECT_EQ(GUtil::GetChannelType(), ChannelType::None);
     EXPECT_FALSE(config->IsAntiAdd);
     EXPECT_EQ(config->TopOnAndroidAppid.size(), 14u);
     EXPECT_EQ(config->Appkey.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos);
