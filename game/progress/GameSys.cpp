@@ -11,6 +11,7 @@
 #include "game/battle/robots/RobotNameSys.h"
 #include "game/config/CfgLoader.h"
 #include "game/core/MonoSys.h"
+#include "game/platform/StoreReview.h"
 
 namespace game {
 
@@ -83,6 +84,7 @@ void GameSys::Start() {
     MapCfg maps;
     LoadCfg(maps);
     _mapSys = std::make_unique<game::MapSys>(_data->DefaultUnlockedMapId(), std::move(maps), saves);
+    IosRequestStoreReviewSys::Init();
 }
 
 GameSys::~GameSys() {
