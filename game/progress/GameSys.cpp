@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "game/ads/AdMgrRewardAds.h"
 #include "game/battle/robots/RobotNameSys.h"
 #include "game/config/CfgLoader.h"
 #include "game/core/MonoSys.h"
@@ -19,8 +20,8 @@ namespace {
 
 constexpr const char* kAdPlacement = "valdrix_reward_video";
 
-RewardAds& DesktopAds() {
-    static InstantRewardAds ads;
+RewardAds& ProgramAds() {
+    static AdMgrRewardAds ads;
     return ads;
 }
 
@@ -50,7 +51,7 @@ GameSys::GameSys(Services services) : _services(std::move(services)) {
         _services.Saves = &SaveSys::Instance();
     }
     if (_services.Ads == nullptr) {
-        _services.Ads = &DesktopAds();
+        _services.Ads = &ProgramAds();
     }
     if (!_services.Draw) {
         _services.Draw = [](int32_t a, int32_t b) { return engine::Random::Global().Range(a, b); };

@@ -24,7 +24,7 @@ namespace game {
 
 class RobotNameSys;
 
-// What progress runs on. Left empty: the program's save store, the desktop ad stand-in and
+// What progress runs on. Left empty: the program's save store, the ad manager and
 // the game's seeded random generator.
 struct GameSysServices {
     SaveSys* Saves = nullptr;

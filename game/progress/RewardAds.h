@@ -1,5 +1,5 @@
 // What progress needs of the ad service: show one rewarded video and say whether it paid out.
-// The desktop stand-in pays out at once, so unlock and trial flows run without a network.
+// The program uses the ad manager (AdMgrRewardAds); tests may pay out at once instead.
 #pragma once
 
 #include <functional>

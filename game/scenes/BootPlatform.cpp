@@ -5,6 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/ads/AdMgrRewardAds.h"
+#include "game/platform/GABridge.h"
+#include "game/platform/NativeMgr.h"
+#include "game/platform/NotficationMgr.h"
+#include "game/platform/PermissionSdk.h"
+#include "game/platform/SdkMgr.h"
 
 namespace game {
 
@@ -47,10 +53,17 @@ BootPlatform DesktopBootPlatform() {
     p.Privacy = std::make_shared<ImmediateConsent>();
     p.StoreAgeCheck = std::make_shared<ImmediateAgeCheck>();
     p.WebAgeCheck = std::make_shared<ImmediateAgeCheck>();
-    for (const char* name :
-         {"SdkMgr", "NTPMgr", "SFGMonitor", "AdMgr", "NativeMgr", "NotficationMgr"}) {
-        p.Services.push_back({name, NamedServiceObject(name)});
-    }
+    p.AddictionUserId = [] { return GABridge::GetAddtictionUserId(); };
+    p.RequestPermissions = [] { PermissionSdk::Instance().RequestPermissions(); };
+    p.RequestAndroidPermissions = [] { PermissionSdk::RequestAndroidPermissions(); };
+    p.Services = {
+        {"SdkMgr", CreateSdkMgrService},
+        {"NTPMgr", NamedServiceObject("NTPMgr")},
+        {"SFGMonitor", NamedServiceObject("SFGMonitor")},
+        {"AdMgr", CreateAdMgrService},
+        {"NativeMgr", CreateNativeMgrService},
+        {"NotficationMgr", CreateNotficationMgrService},
+    };
     return p;
 }
 

@@ -42,9 +42,10 @@ struct BootPlatform {
     std::vector<BootService> Services;                // in creation order
 };
 
-// The desktop platform: consent and age checks answer at once; each service is a plain
-// kept-across-loads object named after it (SdkMgr, NTPMgr, SFGMonitor, AdMgr, NativeMgr,
-// NotficationMgr) until its real implementation registers itself with `ReplaceBootService`.
+// The desktop platform: consent and age checks answer at once; the analytics, ad, device and
+// notification services are the desktop ones; the others are plain kept-across-loads objects
+// named after them (NTPMgr, SFGMonitor) until their implementation registers itself with
+// `ReplaceBootService`.
 BootPlatform DesktopBootPlatform();
 
 // The platform the next boot scene uses (the desktop one unless replaced).
