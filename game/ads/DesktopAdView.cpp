@@ -78,14 +78,14 @@ DesktopAdView* DesktopAdView::Open(std::weak_ptr<DesktopAdNetwork> network, Kind
     });
 
     engine::GameObject* track = engine::GameObject::Create("DesktopAdBarTrack", canvas);
-    ui::Place(*track, {0.5f, 1.0f}, {880.0f, 14.0f}, {0.0f, -150.0f});
+    ui::Place(*track, {0.5f, 1.0f}, {880.0f, 14.0f}, {0.0f, -132.0f});
     ui::MakePanel(*track, "DesktopAdBarTrackImage", kBarTrack, 7.0f, false);
     view->_bar = ui::MakePanel(*track, "DesktopAdBar", theme::kButtonPrimary, 7.0f, false);
     view->_bar->Fill = engine::ui::FillMethod::Horizontal;
     view->_bar->FillAmount = 0.0f;
 
     engine::GameObject* countdown = engine::GameObject::Create("DesktopAdCountdown", canvas);
-    ui::Place(*countdown, {0.5f, 1.0f}, {880.0f, 40.0f}, {0.0f, -100.0f});
+    ui::Place(*countdown, {0.5f, 1.0f}, {880.0f, 40.0f}, {0.0f, -86.0f});
     ui::LabelStyle countdownStyle;
     countdownStyle.Size = theme::kTextBody;
     view->_countdown = ui::MakeLabel(*countdown, "DesktopAdCountdownText", "", countdownStyle);
@@ -103,7 +103,7 @@ DesktopAdView* DesktopAdView::Open(std::weak_ptr<DesktopAdNetwork> network, Kind
     view->_closeBtn = close;
 
     engine::GameObject* skipSlot = engine::GameObject::Create("DesktopAdSkipSlot", canvas);
-    ui::Place(*skipSlot, {0.5f, 1.0f}, {320.0f, 60.0f}, {0.0f, -24.0f});
+    ui::Place(*skipSlot, {0.5f, 1.0f}, {320.0f, 56.0f}, {0.0f, -20.0f});
     engine::ui::Button* skip = ui::MakeButton(*skipSlot, kSkipButtonName, Tr("Ad.Skip"),
                                               theme::kButtonQuiet, theme::kTextBody);
     engine::ui::RectOf(skip->GetGameObject()).Stretch();
@@ -166,6 +166,10 @@ void DesktopAdView::Refresh() {
     }
     if (engine::ui::Button* close = _closeBtn.Get()) {
         close->Interactable = CanClose();
+        // A sleeping close button looks quiet, so nobody mistakes it for a way out.
+        if (auto* image = close->GetGameObject().GetComponent<engine::ui::Image>()) {
+            image->Color = CanClose() ? theme::kButtonPrimary : theme::kButtonQuiet;
+        }
     }
     if (engine::ui::Button* skip = _skipBtn.Get()) {
         skip->GetGameObject().SetActive(!CanClose());

@@ -232,11 +232,14 @@ void TopOnSdk::OnRewardedVideoEvent(RewardedVideoEvent event) {
             engine::Log().info("Developer onRewardVideoAdPlayClicked------");
             return;
         case RewardedVideoEvent::Reward:
-            if (!isReward) {
-                engine::Log().info("Developer onRewarded------奖励回调");
+            if (isReward) {
+                return;
             }
+            engine::Log().info("Developer onRewarded------奖励回调");
             isReward = true;
-            if (showing.ClosedUnrewardedAt) {
+            RewardGrantedEvent.Raise();
+            // A listener may have ended the showing (shutdown); only a pending one closes.
+            if (_pending && _pending->ClosedUnrewardedAt) {
                 Finish(false, true, "closed");
             }
             return;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 #include "game/ads/AdNetwork.h"
@@ -71,6 +72,11 @@ public:
     bool HasPendingShowing() const { return _pending.has_value(); }
     // The pending showing's handler (empty when none is pending).
     const AdSessionDelegate& RewardadSessionDelegate() const;
+
+    // Raised on the main thread the first time the network grants the reward of the pending
+    // showing, before it closes: a caller that must not lose a reward to a crash before the
+    // close can keep a note of what it pays for here.
+    engine::Event<> RewardGrantedEvent;
 
     void Update() override;
     void OnDestroy() override;

@@ -91,6 +91,20 @@ TEST_F(TopOnSdkTest, EachStepOfAShowingIsReportedAndTheFirstThreeCompletionsAreM
     EXPECT_TRUE(attributes.contains("User_Id"));
 }
 
+TEST_F(TopOnSdkTest, RewardGrantIsAnnouncedOncePerShowingBeforeTheResult) {
+    std::vector<std::string> order;
+    _sdk->RewardGrantedEvent.Add(this, [&] { order.push_back("granted"); });
+    _network->RaiseFromWorker(kReward);  // nothing pending: not announced
+    _engine->Step();
+    ASSERT_TRUE(
+        _sdk->ShowRewordAd("skin", [&](const AdSessionResult&) { order.push_back("result"); }, {}));
+    for (auto event : {kStart, kReward, kReward, kClose}) {
+        _network->RaiseFromWorker(event);
+        _engine->Step();
+    }
+    EXPECT_EQ(order, (Trail{"granted", "result"}));
+}
+
 TEST_F(TopOnSdkTest, EmptyStateOrLabelReportsNothing) {
     TopOnSdk::ADEvent("", "skin");
     TopOnSdk::ADEvent("CompleteAd", "");

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/game/ads/AdTestSupport.h"
 #include "tests/game/config/CfgTestAssets.h"
 #include "tests/game/progress/ProgressTestStore.h"
 
@@ -186,6 +187,44 @@ TEST_F(GameSysTest, PaidOutAdRunsTheRewardThenSaves) {
     EXPECT_EQ(log.Count("看广告成功！"), 1);
     Restart();
     EXPECT_TRUE(Start().SkinSys().HasUnlocked(2)) << "the unlock reached the disk";
+}
+
+TEST_F(GameSysTest, ProgramAdsGoThroughTheAdManagerAndPayOnlyARewardedShowing) {
+    adtest::ForgetAdState();
+    engine::Engine engine;
+    auto network = std::make_shared<adtest::FakeAdNetwork>();
+    TopOnSdk::Instance().UseNetwork(network);
+    AdMgr::Instance();
+    network->FinishInit(true);
+    engine.Step();
+    GameSys::Destroy();
+    GameSys::Init({.Saves = &_store.Save()});  // no ads given: the program's own
+    GameSys& game = *GameSys::Instance();
+    int paid = 0;
+    int failed = 0;
+    game.WatchAd(
+        [&] {
+            game.SkinSys().Unlock(2);
+            ++paid;
+        },
+        [&] { ++failed; });
+    EXPECT_EQ(network->Shows, 1);
+    for (auto event : {RewardedVideoEvent::PlayStart, RewardedVideoEvent::Reward,
+                       RewardedVideoEvent::Closed, RewardedVideoEvent::Closed}) {
+        network->RaiseFromWorker(event);
+        engine.Step();
+    }
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(failed, 0);
+    game.WatchAd([&] { ++paid; }, [&] { ++failed; });
+    network->RaiseFromWorker(RewardedVideoEvent::PlayStart);
+    network->RaiseFromWorker(RewardedVideoEvent::Closed);
+    engine.RunSeconds(TopOnSdk::kLateRewardSeconds + 0.1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(failed, 1);
+    Restart();
+    EXPECT_TRUE(Start().SkinSys().HasUnlocked(2)) << "the unlock reached the disk";
+    adtest::ForgetAdState();
 }
 
 TEST_F(GameSysTest, AdWithoutRewardReportsFailureAndSavesNothing) {
