@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -31,6 +32,29 @@ glm::vec4 VideoColor(float seconds) {
     const float t = seconds * 0.6f;
     return {0.35f + 0.25f * std::sin(t), 0.35f + 0.25f * std::sin(t + 2.1f),
             0.45f + 0.25f * std::sin(t + 4.2f), 1.0f};
+}
+
+struct SlotPlace {
+    glm::vec2 Anchor;
+    glm::vec2 Size;
+    glm::vec2 Offset;
+};
+
+// A button in a placed slot, whose click runs `action` on the view while it lives.
+engine::ui::Button* SlotButton(engine::GameObject& canvas, DesktopAdView* view, const char* name,
+                               const char* textId, glm::vec4 color, float fontSize,
+                               const SlotPlace& place, void (DesktopAdView::*action)()) {
+    engine::GameObject* slot = engine::GameObject::Create(std::string(name) + "Slot", &canvas);
+    ui::Place(*slot, place.Anchor, place.Size, place.Offset);
+    engine::ui::Button* button = ui::MakeButton(*slot, name, Tr(textId), color, fontSize);
+    engine::ui::RectOf(button->GetGameObject()).Stretch();
+    const engine::Handle<DesktopAdView> self(view);
+    button->OnClick.Add(view, [self, action] {
+        if (DesktopAdView* v = self.Get()) {
+            (v->*action)();
+        }
+    });
+    return button;
 }
 
 }  // namespace
@@ -90,29 +114,12 @@ DesktopAdView* DesktopAdView::Open(std::weak_ptr<DesktopAdNetwork> network, Kind
     countdownStyle.Size = theme::kTextBody;
     view->_countdown = ui::MakeLabel(*countdown, "DesktopAdCountdownText", "", countdownStyle);
 
-    engine::GameObject* closeSlot = engine::GameObject::Create("DesktopAdCloseSlot", canvas);
-    ui::Place(*closeSlot, {1.0f, 0.0f}, {180.0f, 64.0f}, {-24.0f, 24.0f});
-    engine::ui::Button* close = ui::MakeButton(*closeSlot, kCloseButtonName, Tr("Ad.Close"),
-                                               theme::kButtonPrimary, theme::kTextButton);
-    engine::ui::RectOf(close->GetGameObject()).Stretch();
-    close->OnClick.Add(view, [self] {
-        if (DesktopAdView* v = self.Get()) {
-            v->Close();
-        }
-    });
-    view->_closeBtn = close;
-
-    engine::GameObject* skipSlot = engine::GameObject::Create("DesktopAdSkipSlot", canvas);
-    ui::Place(*skipSlot, {0.5f, 1.0f}, {320.0f, 56.0f}, {0.0f, -20.0f});
-    engine::ui::Button* skip = ui::MakeButton(*skipSlot, kSkipButtonName, Tr("Ad.Skip"),
-                                              theme::kButtonQuiet, theme::kTextBody);
-    engine::ui::RectOf(skip->GetGameObject()).Stretch();
-    skip->OnClick.Add(view, [self] {
-        if (DesktopAdView* v = self.Get()) {
-            v->Skip();
-        }
-    });
-    view->_skipBtn = skip;
+    view->_closeBtn = SlotButton(
+        *canvas, view, kCloseButtonName, "Ad.Close", theme::kButtonPrimary, theme::kTextButton,
+        {{1.0f, 0.0f}, {180.0f, 64.0f}, {-24.0f, 24.0f}}, &DesktopAdView::Close);
+    view->_skipBtn =
+        SlotButton(*canvas, view, kSkipButtonName, "Ad.Skip", theme::kButtonQuiet, theme::kTextBody,
+                   {{0.5f, 1.0f}, {320.0f, 56.0f}, {0.0f, -20.0f}}, &DesktopAdView::Skip);
 
     view->Refresh();
     return view;
