@@ -489,17 +489,83 @@ void Engine::RunFrame() {
     g_current = outer;
 }
 
-void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane) {
+int Engine::CheckedLane(int lane) const {
     if (lane < 0 || lane >= _stepLanes) {
         Log().error("step work for lane {} of {}: run on lane 0", lane, _stepLanes);
-        lane = 0;
+        return 0;
     }
+    return lane;
+}
+
+void Engine::RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane) {
+    lane = CheckedLane(lane);
     if (work) {
         _besideStep.push_back({owner, lane, std::move(work)});
     }
 }
 
+void Engine::RunBeforeNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane) {
+    lane = CheckedLane(lane);
+    if (work) {
+        _beforeStep.push_back({owner, lane, std::move(work)});
+    }
+}
+
+void Engine::FinishBeforeNextPhysicsStep(ComponentId owner, std::function<void()> work) {
+    if (work) {
+        _finishBeforeStep.push_back({owner, 0, std::move(work)});
+    }
+}
+
+void Engine::RunBeforeStepWork() {
+    if (_beforeStep.empty() && _finishBeforeStep.empty()) {
+        return;
+    }
+    std::vector<std::vector<std::function<void()>>> batches(_stepLanes);
+    for (BesideStep& piece : _beforeStep) {
+        if (Resolve(piece.Owner) != nullptr) {
+            batches[piece.Lane].push_back(std::move(piece.Work));
+        }
+    }
+    _beforeStep.clear();
+    _stepWorkers.resize(_stepLanes);
+    {
+        struct WaitForWorkers {
+            std::vector<std::unique_ptr<StepWorker>>& Workers;
+            ~WaitForWorkers() {
+                for (auto& worker : Workers) {
+                    if (worker != nullptr) {
+                        worker->Wait();
+                    }
+                }
+            }
+        } wait{_stepWorkers};
+        for (int lane = 1; lane < _stepLanes; ++lane) {
+            if (batches[lane].empty()) {
+                continue;
+            }
+            if (_stepWorkers[lane] == nullptr) {
+                _stepWorkers[lane] = std::make_unique<StepWorker>();
+            }
+            _stepWorkers[lane]->Start(std::move(batches[lane]));
+        }
+        // The main thread would only wait: it takes lane 0 itself.
+        for (const auto& work : batches[0]) {
+            StepWorker::RunGuarded(work);
+        }
+    }
+    // Pieces may hand over more finishing work; it runs in this same pass.
+    for (std::size_t i = 0; i < _finishBeforeStep.size(); ++i) {
+        if (Resolve(_finishBeforeStep[i].Owner) != nullptr) {
+            std::function<void()> work = std::move(_finishBeforeStep[i].Work);
+            StepWorker::RunGuarded(work);
+        }
+    }
+    _finishBeforeStep.clear();
+}
+
 void Engine::StepPhysics() {
+    RunBeforeStepWork();
     if (_besideStep.empty()) {
         if (_physics != nullptr) {
             _physics->Step(_time.FixedDeltaTime);

@@ -91,6 +91,12 @@ public:
     // given, on that lane's thread; the lanes run at the same time, so pieces on different
     // lanes may wait for each other.
     void RunBesideNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane = 0);
+    // Work the next physics step must see: it runs after that step's FixedUpdates and before
+    // the step, lane 0 on the main thread and the other lanes on their threads at the same
+    // time; then the `FinishBeforeNextPhysicsStep` pieces run on the main thread, in the
+    // order given, and then the step. Same rules as above for owners and lanes.
+    void RunBeforeNextPhysicsStep(ComponentId owner, std::function<void()> work, int lane = 0);
+    void FinishBeforeNextPhysicsStep(ComponentId owner, std::function<void()> work);
     // Lanes of work beside the physics step (lane numbers 0 to this - 1): two where cores
     // are to spare, else one.
     int StepLanes() const { return _stepLanes; }
@@ -152,6 +158,8 @@ private:
     void DestroyComponentNow(Component* component);
     void ApplyPendingLoad();
     void StepPhysics();
+    void RunBeforeStepWork();
+    int CheckedLane(int lane) const;
     static void MarkTree(GameObject& object);
     static void CollectTree(GameObject& object, std::vector<GameObject*>& out);
 
@@ -189,6 +197,8 @@ private:
         std::function<void()> Work;
     };
     std::vector<BesideStep> _besideStep;
+    std::vector<BesideStep> _beforeStep;
+    std::vector<BesideStep> _finishBeforeStep;  // main thread, after _beforeStep
     int _stepLanes = 1;
     std::vector<std::unique_ptr<StepWorker>> _stepWorkers;  // per lane, made when first used
     std::function<void()> _inputHook;

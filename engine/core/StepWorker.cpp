@@ -7,21 +7,17 @@
 
 namespace engine {
 
-namespace {
-
 // A failure is logged, never thrown: one failing piece must neither take the worker down nor
 // keep the rest of its batch from running.
-void RunStepWork(const std::function<void()>& work) {
+void StepWorker::RunGuarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        Log().error("work beside the physics step failed: {}", e.what());
+        Log().error("work on a physics step lane failed: {}", e.what());
     } catch (...) {
-        Log().error("work beside the physics step failed");
+        Log().error("work on a physics step lane failed");
     }
 }
-
-}  // namespace
 
 StepWorker::~StepWorker() {
     if (!_thread.joinable()) {
@@ -71,7 +67,7 @@ void StepWorker::Loop() {
         std::vector<std::function<void()>> batch = std::move(_batch);
         lock.unlock();
         for (const auto& work : batch) {
-            RunStepWork(work);
+            RunGuarded(work);
         }
         batch.clear();  // captured state goes away on this thread, before the loop goes on
         lock.lock();

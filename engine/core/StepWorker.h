@@ -22,6 +22,8 @@ public:
     void Start(std::vector<std::function<void()>> batch);
     // Blocks until the batch handed over last has run; returns at once when none is out.
     void Wait();
+    // Runs one piece of step work on the calling thread: a failure is logged, not thrown.
+    static void RunGuarded(const std::function<void()>& work);
 
 private:
     void Loop();

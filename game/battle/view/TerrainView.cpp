@@ -375,7 +375,7 @@ void TerrainView::Collect(const engine::render::PassView& pass,
         return;
     }
     if (!_meshesAhead) {
-        // From now on the draw-only layer's meshes are built beside the physics step.
+        // From now on the draw-only layer's meshes are built with the step's rebuilds.
         _meshesAhead = true;
         for (Layer& layer : _layers) {
             if (DTerrain* t = layer.Terrain.Get()) {

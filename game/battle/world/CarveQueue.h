@@ -1,6 +1,6 @@
 // Carves whose outline work waits until the outlines are next needed, and the per-block
 // results one layer's carve leaves for a second layer on the same grid. The queue's run
-// splits the work over lanes (calls at the same time, e.g. beside the physics step).
+// splits the work over lanes (calls at the same time, e.g. before the physics step).
 #pragma once
 
 #include <array>
@@ -45,8 +45,8 @@ struct CarveCache {
 // Carves whose outline work waits until the outlines are next needed, shared by the layers
 // carved together. A carve's bookkeeping (which blocks count as carved, their owner and
 // life time) is settled at once; the polygon differences run later in carve order, when
-// anything reads a linked layer's blocks or when the owner runs them, e.g. on a worker
-// beside the physics step. Layers link with TerrainGeometry::SetCarveQueue.
+// anything reads a linked layer's blocks or when the owner runs them, e.g. on the step's
+// lanes before the physics step. Layers link with TerrainGeometry::SetCarveQueue.
 class CarveQueue {
 public:
     CarveQueue() = default;

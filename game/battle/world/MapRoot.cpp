@@ -136,24 +136,26 @@ void MapRoot::ExecuteClip(const IClip& clip, int pId, int playerLvId, float hole
     if (DTerrain* mid = MidLayer.Get()) {
         mid->ExecuteClip(clip, pId, playerLvId, holeLifeTime, &_carveCache);
     }
-    // The polygon work and the rebuilds of a step's carves overlap the physics step, which
-    // reads none of it: the step collides with the meshes of the last flush.
+    // The polygon work and the rebuilds of a step's carves run on the step's lanes once every
+    // digger has moved, and their meshes reach the physics before the step: a carve is no
+    // ground for the physics from the step it was made in, as it is none for the hole grid.
     if (!_carveQueue.Empty() && !_carveWorkHandedOver) {
         _carveWorkHandedOver = true;
         engine::Engine& engine = engine::Engine::Get();
         const int lanes = std::min(engine.StepLanes(), CarveQueue::kMaxLanes);
         _carveQueue.PrepareLanes();
         for (int lane = lanes - 1; lane >= 0; --lane) {
-            engine.RunBesideNextPhysicsStep(
-                Id(),
-                [this, lane, lanes] {
-                    _carveQueue.RunAndRebuildAhead(lane, lanes);
-                    if (lane == 0) {
-                        _carveWorkHandedOver = false;
-                    }
-                },
-                lane);
+            engine.RunBeforeNextPhysicsStep(
+                Id(), [this, lane, lanes] { _carveQueue.RunAndRebuildAhead(lane, lanes); }, lane);
         }
+        engine.FinishBeforeNextPhysicsStep(Id(), [this] {
+            _carveWorkHandedOver = false;
+            for (DTerrain* layer : {MidLayer.Get(), TopLayer.Get()}) {
+                if (layer != nullptr) {
+                    layer->FlushRebuilds();
+                }
+            }
+        });
     }
 }
 

@@ -75,7 +75,7 @@ private:
     std::vector<engine::Handle<engine::GameObject>> _trackUnitPool;
     std::vector<int> _data;  // [zIdx * XCnt + xIdx]
     CarveCache _carveCache;  // one shape's results, shared by the two layers
-    // The layers' outline work, run with their rebuilds beside the next physics step.
+    // The layers' outline work, run with their rebuilds before the next physics step.
     CarveQueue _carveQueue;
     bool _carveWorkHandedOver = false;
     // Live marks by due time (unscaled): one schedule for all marks instead of a delayed

@@ -76,7 +76,7 @@ public:
     // is refused.
     void SetOutlineTwin(TerrainGeometry* twin);
 
-    // For a MeshOnDemand layer: whether rebuilds build its meshes with everything else (beside
+    // For a MeshOnDemand layer: whether rebuilds build its meshes with everything else (before
     // the physics step, on the carve queue's lanes) instead of on first read. Set once the
     // layer is drawn, so runs that never draw never pay for its meshes.
     void SetBuildMeshesAhead(bool ahead) { _buildMeshesAhead = ahead; }

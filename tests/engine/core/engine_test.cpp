@@ -338,7 +338,7 @@ TEST_F(EngineLoop, WorkHandedOverRunsOffTheMainThreadAndEndsBeforeTheStepsEvents
     EXPECT_EQ(physics.RanAtDispatch, 3);
     EXPECT_EQ(order, (std::vector<int>{1, 3}));  // in order; a failing piece stops nothing
     EXPECT_NE(worker, std::this_thread::get_id());
-    EXPECT_TRUE(capture.Contains("work beside the physics step failed: boom"));
+    EXPECT_TRUE(capture.Contains("work on a physics step lane failed: boom"));
 
     // Handed over outside a step, by an owner gone before the next one: dropped.
     eng.RunBesideNextPhysicsStep(owner->Id(), [&] { ++ran; });
@@ -399,6 +399,59 @@ TEST_F(EngineLoop, StepLanesRunAtTheSameTime) {
     eng.Step();
     EXPECT_TRUE(firstSawSecond);
     EXPECT_NE(lane0, lane1);
+}
+
+TEST_F(EngineLoop, WorkBeforeTheStepEndsBeforeItAndItsFinishRunsOnTheMainThread) {
+    EngineOptions opts;
+    opts.FrameSeconds = 0.02;
+    opts.StepLanes = 2;
+    Engine eng(std::move(opts));
+    ASSERT_EQ(eng.StepLanes(), 2);
+    FakePhysics physics;
+    eng.SetPhysics(&physics);
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Recorder>("a");
+    auto* owner = go->AddComponent<Handover>();
+    const std::thread::id main = std::this_thread::get_id();
+    std::thread::id lane0, lane1, finish;
+    std::atomic<bool> lane1Done{false};
+    bool finishSawLane1 = false;
+    eng.RunBeforeNextPhysicsStep(
+        owner->Id(),
+        [&] {
+            lane0 = std::this_thread::get_id();
+            Note("lane 0");
+        },
+        0);
+    eng.RunBeforeNextPhysicsStep(
+        owner->Id(),
+        [&] {
+            lane1 = std::this_thread::get_id();
+            lane1Done = true;
+        },
+        1);
+    eng.FinishBeforeNextPhysicsStep(owner->Id(), [&] {
+        finish = std::this_thread::get_id();
+        finishSawLane1 = lane1Done.load();
+        Note("finish");
+    });
+    eng.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate",
+                                             "lane 0", "finish", "physics.Step", "physics.Dispatch",
+                                             "a.Update", "a.LateUpdate"}));
+    EXPECT_EQ(lane0, main);  // the main thread would only wait: it takes lane 0
+    EXPECT_NE(lane1, main);
+    EXPECT_EQ(finish, main);
+    EXPECT_TRUE(finishSawLane1);
+
+    // Pieces of an owner gone before the step are dropped.
+    int ran = 0;
+    eng.RunBeforeNextPhysicsStep(owner->Id(), [&] { ++ran; });
+    eng.FinishBeforeNextPhysicsStep(owner->Id(), [&] { ++ran; });
+    engine::Destroy(owner);
+    eng.SweepDestroyed();
+    eng.Step();
+    EXPECT_EQ(ran, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // headless: the falls, credits, bottom, refill lift, death volume and tree deaths end to end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -123,6 +124,35 @@ protected:
     std::vector<std::tuple<int, int, int>> falls_;
     std::vector<int> deaths_;
 };
+
+// Carves once, from its physics step, as a digger does; made after the map, so it steps
+// after the terrain layers have flushed their rebuilds for that step.
+struct StepCarver : engine::Component {
+    std::function<void()> CarveOnce;
+    void FixedUpdate() override {
+        if (CarveOnce) {
+            CarveOnce();
+            CarveOnce = nullptr;
+        }
+    }
+};
+
+TEST_F(BattleWorld, ACarveIsNoGroundForThePhysicsStepOfItsOwnTick) {
+    engine::GameObject* ball = engine::GameObject::Create("Ball");
+    ball->GetTransform().SetPosition({2.5f, 0.3f, 2.5f});
+    ball->AddComponent<engine::Rigidbody>()->SetMass(1);
+    ball->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+    Frames(30);
+    const float resting = Y(ball->GetComponent<engine::Rigidbody>());
+    ASSERT_NEAR(resting, 0.3f, 0.02f);
+
+    auto* carver = engine::GameObject::Create("Carver")->AddComponent<StepCarver>();
+    carver->CarveOnce = [this] { Carve({2.5f, 2.5f}, 0.9f, 4); };
+    Frames(1);  // one physics step: the carve's and the hole grid's
+    EXPECT_TRUE(map_->CheckPosIsHole(2.5f, 2.5f));
+    EXPECT_LT(Y(ball->GetComponent<engine::Rigidbody>()), resting - 0.002f)
+        << "the physics still stood the ball on the carved ground";
+}
 
 TEST_F(BattleWorld, DiggerFallsThroughACarvedHoleToTheBottomAndARefillLiftsItBack) {
     engine::LogCapture log;
