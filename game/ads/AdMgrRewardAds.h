@@ -13,7 +13,8 @@ class AdMgrRewardAds : public RewardAds {
 public:
     // Without a running engine there is no ad service: `done(false)` at once.
     void ShowRewardVideo(const std::string& placement, const std::string& name,
-                         std::function<void(bool isRewardEfftive)> done) override;
+                         std::function<void(bool isRewardEfftive)> done,
+                         std::function<void()> granted) override;
 };
 
 // Boot creator of the "AdMgr" service.

@@ -86,6 +86,7 @@ void GameSys::Start() {
     LoadCfg(maps);
     _mapSys = std::make_unique<game::MapSys>(_data->DefaultUnlockedMapId(), std::move(maps), saves);
     IosRequestStoreReviewSys::Init();
+    PayPendingAdReward();
 }
 
 GameSys::~GameSys() {
@@ -167,27 +168,92 @@ bool GameSys::Save() {
 }
 
 void GameSys::WatchAd(std::function<void()> successAction, std::function<void()> failAction) {
+    ShowRewardVideo(std::nullopt, std::move(successAction), std::move(failAction));
+}
+
+void GameSys::WatchAd(AdReward reward, std::function<void()> successAction,
+                      std::function<void()> failAction) {
+    ShowRewardVideo(reward, std::move(successAction), std::move(failAction));
+}
+
+void GameSys::ShowRewardVideo(std::optional<AdReward> reward, std::function<void()> successAction,
+                              std::function<void()> failAction) {
     std::weak_ptr<bool> alive = _alive;
-    _services.Ads->ShowRewardVideo(kAdPlacement, "tag",
-                                   [this, alive, success = std::move(successAction),
-                                    fail = std::move(failAction)](bool isRewardEfftive) {
-                                       if (isRewardEfftive) {
-                                           engine::Log().info("看广告成功！");
-                                           if (success) {
-                                               success();
-                                           }
-                                           // The unlock is saved at once; a completion after
-                                           // shutdown has nobody to save.
-                                           if (auto live = alive.lock(); live && *live) {
-                                               Save();
-                                           }
-                                       } else {
-                                           engine::Log().info("看广告失败：没有获得奖励");
-                                           if (fail) {
-                                               fail();
-                                           }
-                                       }
-                                   });
+    // Completions may arrive after this instance is gone: they check `alive` first.
+    auto isAlive = [alive] {
+        const auto live = alive.lock();
+        return live && *live;
+    };
+    std::function<void()> granted;
+    if (reward) {
+        granted = [this, isAlive, reward = *reward] {
+            if (isAlive()) {
+                _services.Saves->Save(AdReward::StorageKey, reward);
+                _services.Saves->Save();
+            }
+        };
+    }
+    _services.Ads->ShowRewardVideo(
+        kAdPlacement, "tag",
+        [this, isAlive, reward, success = std::move(successAction),
+         fail = std::move(failAction)](bool isRewardEfftive) {
+            if (isRewardEfftive) {
+                engine::Log().info("看广告成功！");
+                if (reward && isAlive()) {
+                    ApplyAdReward(*reward);
+                }
+                if (success) {
+                    success();
+                }
+                // The unlock is saved at once, together with dropping the pending record.
+                if (isAlive()) {
+                    if (reward) {
+                        _services.Saves->Delete(AdReward::StorageKey);
+                    }
+                    Save();
+                }
+            } else {
+                engine::Log().info("看广告失败：没有获得奖励");
+                // A grant the network took back (the video failed after it) pays nothing.
+                if (reward && isAlive() && _services.Saves->Delete(AdReward::StorageKey)) {
+                    _services.Saves->Save();
+                }
+                if (fail) {
+                    fail();
+                }
+            }
+        },
+        std::move(granted));
+}
+
+void GameSys::ApplyAdReward(const AdReward& reward) {
+    switch (static_cast<AdRewardKind>(reward.Kind)) {
+        case AdRewardKind::UnlockSkin:
+            _skinSys->Unlock(reward.Id);
+            return;
+        case AdRewardKind::UnlockMap:
+            _mapSys->Unlock(reward.Id);
+            return;
+        case AdRewardKind::TrySkin:
+            _skinSys->TrySetTempId(reward.Id);
+            return;
+        case AdRewardKind::TryMap:
+            _mapSys->TrySetTempId(reward.Id);
+            return;
+    }
+    engine::Log().error("GameSys: unknown ad reward kind {}; nothing paid", reward.Kind);
+}
+
+void GameSys::PayPendingAdReward() {
+    AdReward reward;
+    if (!_services.Saves->Load(AdReward::StorageKey, reward)) {
+        return;
+    }
+    engine::Log().info("GameSys: paying the ad reward of an earlier run (kind {}, id {})",
+                       reward.Kind, reward.Id);
+    ApplyAdReward(reward);
+    _services.Saves->Delete(AdReward::StorageKey);
+    Save();
 }
 
 }  // namespace game

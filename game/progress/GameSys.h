@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "game/config/BattleCfg.h"
 #include "game/config/HardLvAdjustCfg.h"
+#include "game/progress/AdReward.h"
 #include "game/progress/GameSysData.h"
 #include "game/progress/MapSys.h"
 #include "game/progress/RewardAds.h"
@@ -77,6 +78,14 @@ public:
     // Shows a rewarded video. Paid out: logs "看广告成功！", runs `successAction`, then saves,
     // so whatever it unlocked is on disk. Not paid out: logs the failure, runs `failAction`.
     void WatchAd(std::function<void()> successAction, std::function<void()> failAction);
+    // The same for a known pay-out: `reward` is applied (unlocked, or set as the trial) before
+    // `successAction` runs. From the network's grant until that is saved, the reward is kept as
+    // a pending record, flushed at once, so a process that dies before the ad closes pays it
+    // at the next start instead; either way it is paid exactly once.
+    void WatchAd(AdReward reward, std::function<void()> successAction,
+                 std::function<void()> failAction);
+    // Pays a reward kept by a run that ended between grant and close (Init does this).
+    void PayPendingAdReward();
 
     // Announcements: the end window reports the place; the start scene reports each entry.
     void BattleEnd(int32_t masterRanking) { BattleEndEvent.Raise(masterRanking); }
@@ -105,6 +114,9 @@ private:
     // Stores `next` kept inside the battle table's bounds (or the int range without bounds),
     // logs the move and saves.
     void StoreHardLvId(int64_t next, const char* why);
+    void ShowRewardVideo(std::optional<AdReward> reward, std::function<void()> successAction,
+                         std::function<void()> failAction);
+    void ApplyAdReward(const AdReward& reward);
 
     Services _services;
     std::unique_ptr<GameSysData> _data;

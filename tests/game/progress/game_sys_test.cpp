@@ -222,9 +222,46 @@ TEST_F(GameSysTest, ProgramAdsGoThroughTheAdManagerAndPayOnlyARewardedShowing) {
     engine.RunSeconds(TopOnSdk::kLateRewardSeconds + 0.1);
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(failed, 1);
+    // Granted, then the video failed: the pending reward is dropped, nothing is paid.
+    game.WatchAd(
+        AdReward::Of(AdRewardKind::UnlockMap, 2), [&] { ++paid; }, [&] { ++failed; });
+    network->RaiseFromWorker(RewardedVideoEvent::PlayStart);
+    network->RaiseFromWorker(RewardedVideoEvent::Reward);
+    engine.Step();
+    EXPECT_NE(_store.OnDisk(AdReward::StorageKey), "") << "kept from the grant on";
+    network->RaiseFromWorker(RewardedVideoEvent::PlayFailed);
+    engine.Step();
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(_store.OnDisk(AdReward::StorageKey), "");
+    EXPECT_FALSE(game.MapSys().HasUnlocked(2));
     Restart();
     EXPECT_TRUE(Start().SkinSys().HasUnlocked(2)) << "the unlock reached the disk";
     adtest::ForgetAdState();
+}
+
+TEST_F(GameSysTest, KnownRewardIsPaidOnceEvenWhenTheProcessDiesBeforeTheClose) {
+    GameSys& game = Start();
+    int successes = 0;
+    game.WatchAd(
+        AdReward::Of(AdRewardKind::UnlockMap, 2), [&] { ++successes; }, nullptr);
+    EXPECT_EQ(successes, 1);
+    EXPECT_TRUE(game.MapSys().HasUnlocked(2)) << "paid by progress itself";
+    EXPECT_EQ(_store.OnDisk(AdReward::StorageKey), "") << "nothing left pending";
+
+    _ads.SetStopAfterGrant(true);  // granted, then the process ends before the close
+    Start().WatchAd(
+        AdReward::Of(AdRewardKind::UnlockSkin, 2), [&] { ++successes; }, nullptr);
+    EXPECT_EQ(_store.OnDisk(AdReward::StorageKey), R"({"Kind":0,"Id":2})") << "flushed at once";
+    Restart();
+    engine::LogCapture log;
+    EXPECT_TRUE(Start().SkinSys().HasUnlocked(2)) << "paid at the next start";
+    EXPECT_EQ(log.Count("GameSys: paying the ad reward of an earlier run (kind 0, id 2)"), 1);
+    EXPECT_EQ(_store.OnDisk(AdReward::StorageKey), "");
+    Restart();
+    log.Clear();
+    EXPECT_TRUE(Start().SkinSys().HasUnlocked(2));
+    EXPECT_FALSE(log.Contains("paying the ad reward")) << "exactly once";
+    EXPECT_EQ(successes, 1);
 }
 
 TEST_F(GameSysTest, AdWithoutRewardReportsFailureAndSavesNothing) {
