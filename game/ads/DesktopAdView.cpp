@@ -117,10 +117,21 @@ DesktopAdView* DesktopAdView::Open(std::weak_ptr<DesktopAdNetwork> network, Kind
     view->_closeBtn = SlotButton(
         *canvas, view, kCloseButtonName, "Ad.Close", theme::kButtonPrimary, theme::kTextButton,
         {{1.0f, 0.0f}, {180.0f, 64.0f}, {-24.0f, 24.0f}}, &DesktopAdView::Close);
+    // Until the close wakes, its place shows the seconds left; the button itself is away, so
+    // nothing (a player or a script waiting for it) can press it early.
+    engine::GameObject* wait = engine::GameObject::Create("DesktopAdCloseWait", canvas);
+    ui::Place(*wait, {1.0f, 0.0f}, {64.0f, 64.0f}, {-24.0f, 24.0f});
+    ui::MakePanel(*wait, "DesktopAdCloseWaitBg", theme::kButtonQuiet, 32.0f, false);
+    ui::LabelStyle waitStyle;
+    waitStyle.Size = theme::kTextButton;
+    view->_closeWait = ui::MakeLabel(*wait, "DesktopAdCloseWaitText", "", waitStyle);
+    view->_closeWaitGo = wait;
     view->_skipBtn =
         SlotButton(*canvas, view, kSkipButtonName, "Ad.Skip", theme::kButtonQuiet, theme::kTextBody,
                    {{0.5f, 1.0f}, {320.0f, 56.0f}, {0.0f, -20.0f}}, &DesktopAdView::Skip);
 
+    // Keys and the gamepad start on the way out that exists now.
+    engine::ui::EventSystem::Current().SetSelectedObject(&view->_skipBtn->GetGameObject(), false);
     view->Refresh();
     return view;
 }
@@ -172,11 +183,15 @@ void DesktopAdView::Refresh() {
         }
     }
     if (engine::ui::Button* close = _closeBtn.Get()) {
-        close->Interactable = CanClose();
-        // A sleeping close button looks quiet, so nobody mistakes it for a way out.
-        if (auto* image = close->GetGameObject().GetComponent<engine::ui::Image>()) {
-            image->Color = CanClose() ? theme::kButtonPrimary : theme::kButtonQuiet;
-        }
+        close->GetGameObject().SetActive(CanClose());
+    }
+    if (engine::GameObject* waitGo = _closeWaitGo.Get()) {
+        waitGo->SetActive(!CanClose());
+    }
+    if (engine::ui::Text* wait = _closeWait.Get()) {
+        // Past the countdown but before the grant arrived: nothing left to count.
+        const int seconds = static_cast<int>(std::ceil(_remaining - 1e-4f));
+        wait->Content = seconds > 0 ? std::to_string(seconds) : "...";
     }
     if (engine::ui::Button* skip = _skipBtn.Get()) {
         skip->GetGameObject().SetActive(!CanClose());

@@ -1,7 +1,7 @@
 // The desktop ad network's full-screen placeholder: a coloured "video" with a countdown bar and
-// text, a close button that wakes once the reward has been granted, and a skip button that
-// closes early without reward. Built with the game's interface kit on a kept-across-loads
-// canvas above everything else.
+// text, a close button that appears once the reward has been granted (the seconds left stand in
+// its place until then), and a skip button that closes early without reward. Built with the game's
+// interface kit on a kept-across-loads canvas above everything else.
 #pragma once
 
 #include <atomic>
@@ -10,6 +10,9 @@
 #include "engine/core/Handle.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class GameObject;
+}
 namespace engine::ui {
 class Button;
 class Image;
@@ -68,6 +71,8 @@ private:
     engine::Handle<engine::ui::Image> _video;
     engine::Handle<engine::ui::Image> _bar;
     engine::Handle<engine::ui::Text> _countdown;
+    engine::Handle<engine::ui::Text> _closeWait;
+    engine::Handle<engine::GameObject> _closeWaitGo;
 };
 
 }  // namespace game

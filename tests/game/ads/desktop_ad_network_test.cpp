@@ -97,18 +97,17 @@ protected:
 TEST_F(DesktopAdNetworkTest, CloseWakesAfterTheCountdownAndTheRewardFromTheWorker) {
     LoadAndShow();
     EXPECT_FALSE(_network->HasRewardedVideo("rv")) << "a video plays once";
-    engine::ui::Button* close = ButtonNamed(DesktopAdView::kCloseButtonName);
-    ASSERT_NE(close, nullptr);
     _engine->Step();
-    EXPECT_FALSE(close->Interactable);
-    close->OnClick.Raise();  // a click on the sleeping button does nothing
-    EXPECT_NE(View(), nullptr);
+    EXPECT_EQ(ButtonNamed(DesktopAdView::kCloseButtonName), nullptr) << "no way out but skip yet";
     EXPECT_EQ(View()->GetGameObject().Name(), DesktopAdNetwork::kCanvasName);
 
     _engine->RunSeconds(kCountdown - 0.5);
     EXPECT_FALSE(Reported(RewardedVideoEvent::Reward));
     ASSERT_TRUE(RunUntilClosable());
-    EXPECT_TRUE(close->Interactable);
+    _engine->Step();
+    engine::ui::Button* close = ButtonNamed(DesktopAdView::kCloseButtonName);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(ButtonNamed(DesktopAdView::kSkipButtonName), nullptr);
     close->OnClick.Raise();
     _engine->Step();
     EXPECT_EQ(View(), nullptr);

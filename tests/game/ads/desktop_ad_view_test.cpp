@@ -1,5 +1,5 @@
-// The desktop ad's placeholder under real pointer input: the sleeping close button ignores
-// clicks, the skip button closes unpaid, the woken close button closes paid; and the view drawn
+// The desktop ad's placeholder under real pointer input: no close button before the reward,
+// the skip button closes unpaid, the close button closes paid; and the view drawn
 // on the GL renderer (set VALDRIX_UI_SHOTS to a folder to keep the pictures).
 #include "game/ads/DesktopAdView.h"
 
@@ -72,8 +72,9 @@ protected:
     std::vector<RewardedVideoEvent> _events;
 };
 
-TEST_F(DesktopAdViewTest, SleepingCloseIgnoresClicksAndSkipClosesUnpaid) {
-    Click(Centre(DesktopAdView::kCloseButtonName));
+TEST_F(DesktopAdViewTest, NoCloseBeforeTheRewardAndSkipClosesUnpaid) {
+    EXPECT_EQ(engine::ui::ElementRectPx(DesktopAdView::kCloseButtonName), std::nullopt);
+    Click(Centre("DesktopAdCloseWait"));  // where the close button will be
     EXPECT_TRUE(Open());
     Click(Centre(DesktopAdView::kVideoName));
     EXPECT_TRUE(Has(RewardedVideoEvent::Clicked)) << "the advertisement's own click";
@@ -85,6 +86,7 @@ TEST_F(DesktopAdViewTest, SleepingCloseIgnoresClicksAndSkipClosesUnpaid) {
 
 TEST_F(DesktopAdViewTest, WokenCloseClosesAfterTheReward) {
     ASSERT_TRUE(RunUntilClosable());
+    Frame();
     EXPECT_EQ(engine::ui::ElementRectPx(DesktopAdView::kSkipButtonName), std::nullopt)
         << "nothing left to skip";
     Click(Centre(DesktopAdView::kCloseButtonName));
