@@ -275,7 +275,8 @@ void TopOnSdk::Update() {
     } else if (now - *showing.StartedAt >= kPlayTimeoutSeconds) {
         engine::Log().error("TopOnSdk: the rewarded video did not close within {} s",
                             kPlayTimeoutSeconds);
-        Finish(true, false, "timed out");
+        // A reward the network already granted is owed, close or not.
+        Finish(!isReward, isReward, "timed out");
     }
 }
 

@@ -25,7 +25,8 @@ public:
     static constexpr const char* CompleteAdTimesKey = "CompleteAdTimes";
     // A showing the network never starts is given up after this many real seconds...
     static constexpr double kStartTimeoutSeconds = 15.0;
-    // ...and one it started but never closes after this many, so no screen waits for ever.
+    // ...and one it started but never closes after this many, so no screen waits for ever (paid
+    // when the reward was granted).
     static constexpr double kPlayTimeoutSeconds = 300.0;
     // A close without reward waits this long (real seconds) for a reward the network reports
     // just after it, so a player who watched to the end is not refused by event order.

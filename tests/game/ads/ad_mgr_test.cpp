@@ -264,7 +264,7 @@ TEST_F(AdMgrTest, StoredTimesPast2038ReadUnsigned) {
     EXPECT_EQ(_mgr->SinceLastRVAdElapsedTime(), 0);
 }
 
-TEST_F(AdMgrTest, ShowingThatNeverStartsOrNeverClosesTimesOutAsAnError) {
+TEST_F(AdMgrTest, ShowingThatNeverStartsOrNeverClosesTimesOut) {
     ASSERT_TRUE(Show());
     _engine->RunSeconds(TopOnSdk::kStartTimeoutSeconds - 1.0);
     EXPECT_EQ(_outcomes[0].Calls, 0);
@@ -283,6 +283,14 @@ TEST_F(AdMgrTest, ShowingThatNeverStartsOrNeverClosesTimesOutAsAnError) {
     PassLateRewardWait();
     EXPECT_EQ(_outcomes[1].Calls, 1);
     EXPECT_FALSE(_outcomes[1].Last.IsRewardEfftive);
+
+    ASSERT_TRUE(Show());
+    Raise(RewardedVideoEvent::PlayStart);
+    Raise(RewardedVideoEvent::Reward);  // granted, but the close never comes
+    _engine->RunSeconds(TopOnSdk::kPlayTimeoutSeconds + 1.0);
+    ASSERT_EQ(_outcomes[2].Calls, 1);
+    EXPECT_TRUE(_outcomes[2].Last.IsRewardEfftive) << "a granted reward is owed";
+    EXPECT_FALSE(_outcomes[2].Last.IsError);
 }
 
 TEST_F(AdMgrTest, BackgroundLoadingKeepsAVideoComingOnRealTime) {
