@@ -26,9 +26,7 @@ float EaseOutBack(float t) {
 void UIAppear::OnEnable() {
     _time = 0.0f;
     _playing = true;
-    if (Kind == Style::FloatUp) {
-        _basePosition = engine::ui::RectOf(GetGameObject()).AnchoredPosition();
-    }
+    _baseTaken = false;
     Apply(0.0f);
 }
 
@@ -48,11 +46,28 @@ void UIAppear::Update() {
 
 void UIAppear::Apply(float t) {
     engine::GameObject& go = GetGameObject();
+    // The style is usually chosen just after the component is added, when its first frame has
+    // already been applied in the default style: what that left behind is undone here.
+    if (Kind != Style::Pop && _scaled) {
+        go.GetTransform().SetLocalScale(glm::vec3(1.0f));
+        _scaled = false;
+    }
+    if (Kind == Style::Pop && _faded) {
+        if (auto* group = go.GetComponent<engine::ui::CanvasGroup>()) {
+            group->Alpha = 1.0f;
+        }
+        _faded = false;
+    }
+    if (Kind == Style::FloatUp && !_baseTaken) {
+        _basePosition = engine::ui::RectOf(go).AnchoredPosition();
+        _baseTaken = true;
+    }
     switch (Kind) {
         case Style::Pop: {
             const float s =
                 StartScale + (1.0f - StartScale) * EaseOutBack(std::clamp(t, 0.0f, 1.0f));
             go.GetTransform().SetLocalScale(glm::vec3(s, s, 1.0f));
+            _scaled = true;
             break;
         }
         case Style::FloatUp: {
@@ -68,6 +83,7 @@ void UIAppear::Apply(float t) {
                                : 1.0f - std::clamp((seconds - HoldSeconds) / Duration, 0.0f, 1.0f);
             const float rise = Rise * (1.0f - (1.0f - t) * (1.0f - t));
             engine::ui::RectOf(go).SetAnchoredPosition(_basePosition - glm::vec2(0.0f, rise));
+            _faded = true;
             break;
         }
         case Style::FadeIn: {
@@ -76,6 +92,7 @@ void UIAppear::Apply(float t) {
                 group = go.AddComponent<engine::ui::CanvasGroup>();
             }
             group->Alpha = std::clamp(t, 0.0f, 1.0f);
+            _faded = true;
             break;
         }
     }

@@ -29,6 +29,9 @@ private:
     float _time = 0.0f;
     bool _playing = false;
     glm::vec2 _basePosition{0.0f};
+    bool _baseTaken = false;  // FloatUp: the resting position of this showing is known
+    bool _scaled = false;     // a Pop has set the object's scale
+    bool _faded = false;      // a fade has set the group's alpha
 };
 
 }  // namespace game
