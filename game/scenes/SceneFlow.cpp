@@ -6,9 +6,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/RectTransform.h"
+#include "game/battle/match/BattleLogic.h"
 #include "game/battle/match/BattleScene.h"
 #include "game/battle/match/DiggerTemplates.h"
 #include "game/battle/match/MapTemplates.h"
@@ -19,11 +17,10 @@
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
+#include "game/scenes/SceneScreens.h"
 #include "game/scenes/StartBattleScene.h"
 #include "game/ui/AudioService.h"
-#include "game/ui/Strings.h"
-#include "game/ui/UiFactory.h"
-#include "game/ui/UiTheme.h"
+#include "game/ui/PauseMenu.h"
 
 namespace game {
 
@@ -52,48 +49,23 @@ void BuildBootScene() {
     if (delay != values.end() && delay->is_number() && delay->get<float>() >= 0.0f) {
         boot->DelayStartTime = delay->get<float>();
     }
+    BuildBootSplash(*boot);
 }
 
 void BuildStartBattleScene() {
+    const auto values = LoadSceneValues(kStartBattleScene);
     auto* root = engine::GameObject::Create("StartBattleScene");
     auto* stage = engine::GameObject::Create("Stage", root);
     auto* scene = root->AddComponent<StartBattleScene>();
     // The stage's first digger; the first skin applied replaces it in place.
     scene->PlayerGOHandle = engine::GameObject::Create("Player", stage);
-
-    engine::GameObject* canvas = ui::MakeCanvas("StartCanvas", 10);
-    engine::GameObject* title = engine::GameObject::Create("GameTitle", canvas);
-    ui::Place(*title, {0.5f, 0.0f}, {900.0f, 120.0f}, {0.0f, 40.0f});
-    ui::LabelStyle titleStyle;
-    titleStyle.Size = 84.0f;
-    titleStyle.Color = theme::kMasterYellow;
-    titleStyle.Outline = 5.0f;
-    ui::MakeLabel(*title, "GameTitleText", Tr("Start.Title"), titleStyle);
-    engine::GameObject* tagline = engine::GameObject::Create("GameTagline", canvas);
-    ui::Place(*tagline, {0.5f, 0.0f}, {900.0f, 44.0f}, {0.0f, 156.0f});
-    ui::LabelStyle taglineStyle;
-    taglineStyle.Size = theme::kTextBody;
-    ui::MakeLabel(*tagline, "GameTaglineText", Tr("Start.Tagline"), taglineStyle);
-    engine::GameObject* slot = engine::GameObject::Create("StartBattleBtnSlot", canvas);
-    ui::Place(*slot, {0.5f, 1.0f}, {360.0f, 96.0f}, {0.0f, -48.0f});
-    engine::ui::Button* start =
-        ui::MakeButton(*slot, "StartBattleBtn", Tr("Start.Battle"), theme::kButtonPrimary, 40.0f);
-    engine::ui::RectOf(start->GetGameObject()).Stretch();
-    const engine::Handle<StartBattleScene> handle(scene);
-    start->OnClick.Add(scene, [handle]() {
-        if (StartBattleScene* s = handle.Get()) {
-            s->OnClickStartBattleBtn();
-        }
-    });
-    // Keys and the gamepad start on the start button.
-    engine::ui::EventSystem::Current().SetSelectedObject(&start->GetGameObject(), false);
-
+    BuildStartScreen(*scene, values);
     BuildStageView(*stage);
 }
 
 void BuildLoadingScene() {
     auto* go = engine::GameObject::Create("LoadingScene");
-    go->AddComponent<LoadingScene>();
+    BuildLoadingScreen(*go->AddComponent<LoadingScene>());
 }
 
 namespace {
@@ -116,6 +88,16 @@ void BuildBattleSceneOfFlow(const BattleSceneOptions& battle) {
     setup.Options = battle;
     setup.Leave = [] { engine::SceneManager::Load(kStartBattleScene); };
     BuildBattleScene(setup);
+    PauseMenu* menu = PauseMenu::Build({.InBattle = true, .BackToStart = setup.Leave});
+    // Once the end window is up there is nothing left to pause.
+    if (BattleLogic* battle = BattleLogic::Instance()) {
+        const engine::Handle<PauseMenu> handle(menu);
+        battle->BattleEndEvent.Add(menu, [handle](DigPlayer*, const std::vector<DigPlayer*>&) {
+            if (PauseMenu* m = handle.Get()) {
+                m->SetAvailable(false);
+            }
+        });
+    }
 }
 
 }  // namespace

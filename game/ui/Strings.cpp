@@ -120,6 +120,10 @@ void Strings::FollowSystem() {
     }
 }
 
+bool Strings::FollowsSystem() const {
+    return !engine::PrefStore::Default().HasKey(LanguageKey);
+}
+
 void Strings::ReportBadPattern(std::string_view id) {
     engine::Log().error("{}: the text of '{}' is not a valid pattern", ResourcePath, id);
 }

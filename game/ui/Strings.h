@@ -56,6 +56,8 @@ public:
     void SetLanguage(Language language);
     // Back to following the system locale.
     void FollowSystem();
+    // No language chosen by the player: the system locale's is in use.
+    bool FollowsSystem() const;
     // Raised after every change of language, so visible texts refresh.
     engine::Event<> LanguageChangedEvent;
 

@@ -27,6 +27,10 @@ inline constexpr glm::vec4 kButtonQuiet{0.30f, 0.34f, 0.45f, 1.0f};
 inline constexpr glm::vec4 kGain{0.45f, 1.0f, 0.45f, 1.0f};
 inline constexpr glm::vec4 kLoss{1.0f, 0.38f, 0.32f, 1.0f};
 
+// The on-screen joystick: a dark ring that reads on bright ground, a light knob.
+inline constexpr glm::vec4 kJoystickRing{0.05f, 0.07f, 0.12f, 0.32f};
+inline constexpr glm::vec4 kJoystickKnob{1.0f, 1.0f, 1.0f, 0.85f};
+
 inline constexpr float kPanelRadius = 18.0f;
 inline constexpr float kButtonRadius = 22.0f;
 inline constexpr float kOutlineWidth = 2.0f;

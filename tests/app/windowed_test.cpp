@@ -1,12 +1,16 @@
 // The windowed program from the outside: scripted runs under a display write screenshots of
-// the asked size that are not blank; a malformed script exits 2 naming its line; no OpenGL 3.3
-// exits 1 with the reason; no display at all plays the headless demo (a script cannot).
+// the asked size that are not blank, of every screen a player meets; a malformed script exits 2
+// naming its line; no OpenGL 3.3 exits 1 with the reason; no display at all plays the headless demo
+// (a script cannot).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/render/Image.h"
 #include "support/RunProgram.h"
@@ -101,6 +105,88 @@ TEST(Windowed, AScriptedRunPlaysAWholeBattleWithKeysAndReturnsToTheStartScene) {
         EXPECT_EQ(image->Height, 270) << name;
         EXPECT_GT(Colours(*image), 1) << name << " is blank or one colour";
     }
+}
+
+// Share of the picture held by its most common colour, and its mean brightness (0..255).
+struct PictureStats {
+    double TopColourShare = 1.0;
+    double MeanLuma = 0.0;
+};
+
+PictureStats StatsOf(const engine::render::Image& image) {
+    std::unordered_map<std::uint32_t, std::size_t> counts;
+    double luma = 0.0;
+    const std::size_t pixels = image.Rgba.size() / 4;
+    for (std::size_t i = 0; i + 3 < image.Rgba.size(); i += 4) {
+        const std::uint8_t r = image.Rgba[i], g = image.Rgba[i + 1], b = image.Rgba[i + 2];
+        ++counts[r | g << 8 | b << 16];
+        luma += 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    }
+    std::size_t top = 0;
+    for (const auto& [colour, n] : counts) {
+        top = std::max(top, n);
+    }
+    PictureStats stats;
+    if (pixels > 0) {
+        stats.TopColourShare = static_cast<double>(top) / static_cast<double>(pixels);
+        stats.MeanLuma = luma / static_cast<double>(pixels);
+    }
+    return stats;
+}
+
+// The screens a player meets, from one scripted run: the start scene, a battle 20 s in with
+// holes dug, the pause menu over it, and the end window. Each picture has the window's size and
+// real content (no single colour covers most of it); the menu and the end window dim the battle
+// behind them. VALDRIX_SCREENSHOT_DIR keeps the pictures for a person to look at.
+TEST(Windowed, ScreenshotsOfTheStartScreenABattleThePauseMenuAndTheEndWindow) {
+    if (!HaveDisplay()) {
+        GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run";
+    }
+    Scratch scratch;
+    const char* keep = std::getenv("VALDRIX_SCREENSHOT_DIR");
+    const fs::path shots = keep != nullptr && *keep != '\0' ? fs::path(keep) : scratch.Path();
+    fs::create_directories(shots);
+    const auto shot = [&](const char* name) {
+        return "screenshot " + (shots / name).string() + "\n";
+    };
+    const fs::path script = scratch.Write("screens.txt",
+                                          "scene StartBattle\n"
+                                          "wait 30\n" +
+                                              shot("start.png") +
+                                              "click StartBattleBtn\n"
+                                              "scene Battle_Dev 1200\n"
+                                              "press W\n"
+                                              "wait 300\n"
+                                              "press D\n"
+                                              "wait 40\n"
+                                              "release D\n"
+                                              "wait 300\n"
+                                              "press A\n"
+                                              "wait 40\n"
+                                              "release A\n"
+                                              "wait 520   # 20 s into the battle\n" +
+                                              shot("battle.png") + "release W\n" + "tap Esc\n" +
+                                              "wait 15\n" + shot("pause.png") +
+                                              "tap Esc\n"
+                                              "wait 740  # the battle ends\n" +
+                                              shot("end.png") +
+                                              "click ReturnBtn 600\n"
+                                              "scene StartBattle 600\n");
+    const ProgramResult run = RunIn(
+        scratch, "--script " + Quoted(script) + " --size 640x360 --seed 7 --battle-seconds 30");
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    std::map<std::string, PictureStats> stats;
+    for (const char* name : {"start.png", "battle.png", "pause.png", "end.png"}) {
+        const auto image = engine::render::LoadImage(shots / name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->Width, 640) << name;
+        EXPECT_EQ(image->Height, 360) << name;
+        stats[name] = StatsOf(*image);
+        EXPECT_LT(stats[name].TopColourShare, 0.6) << name << " is blank or nearly one colour";
+        EXPECT_GT(stats[name].MeanLuma, 20.0) << name << " is nearly black";
+    }
+    EXPECT_LT(stats["pause.png"].MeanLuma, stats["battle.png"].MeanLuma * 0.8);
+    EXPECT_LT(stats["end.png"].MeanLuma, stats["battle.png"].MeanLuma * 0.8);
 }
 
 TEST(Windowed, AStepThatCannotBeDoneExitsOneWithOneLineNamingIt) {

@@ -12,6 +12,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/match/UIBattleEndWnd.h"
 #include "game/battle/match/UIBattleRankingView.h"
@@ -27,6 +29,7 @@
 #include "game/config/CfgMgr.h"
 #include "game/ui/AudioServicePosCtr.h"
 #include "game/ui/UiFactory.h"
+#include "game/ui/UiTheme.h"
 
 namespace game {
 
@@ -87,12 +90,51 @@ void ReadEndWindow(const nlohmann::json& values, UIBattleEndWnd& wnd) {
     }
 }
 
-// The whole window under the screens: touches and clicks that land on no control steer.
-MyPointerInput* BuildSteeringArea(engine::GameObject& canvas) {
+// The whole window under the screens steers: touches and clicks that land on no control go
+// down on the steering area, which tells the steering hint and grabs the on-screen joystick.
+// Its ring rests at the bottom-left and jumps to where the press lands.
+struct SteeringArea {
+    MyPointerInput* Pointer = nullptr;
+    engine::ui::Joystick* Stick = nullptr;
+    engine::GameObject* Ring = nullptr;
+};
+
+SteeringArea BuildSteeringArea(engine::GameObject& canvas) {
+    SteeringArea out;
     engine::GameObject* area = ui::MakeNode(canvas, "SteeringArea");
     // Invisible but hit: the area takes the pointers that no control above it takes.
     area->AddComponent<engine::ui::Image>()->Color = glm::vec4(0.0f);
-    return area->AddComponent<MyPointerInput>();
+    out.Pointer = area->AddComponent<MyPointerInput>();
+
+    constexpr float kRadius = 96.0f;
+    engine::GameObject* ring = engine::GameObject::Create("JoystickRing", area);
+    engine::ui::RectTransform& ringRect = engine::ui::RectOf(*ring);
+    ringRect.SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+    ringRect.Pivot = {0.5f, 0.5f};
+    ringRect.SizeDelta = glm::vec2(kRadius * 2.0f);
+    ringRect.SetAnchoredPosition({kRadius + 56.0f, -(kRadius + 48.0f)});
+    auto* ringImage = ring->AddComponent<engine::ui::Image>();
+    ringImage->Color = theme::kJoystickRing;
+    ringImage->CornerRadius = kRadius;
+    ringImage->RaycastTarget = false;
+    engine::GameObject* knob = engine::GameObject::Create("JoystickKnob", ring);
+    ui::Place(*knob, {0.5f, 0.5f}, glm::vec2(kRadius * 0.9f));
+    engine::ui::RectOf(*knob).Pivot = {0.5f, 0.5f};
+    auto* knobImage = knob->AddComponent<engine::ui::Image>();
+    knobImage->Color = theme::kJoystickKnob;
+    knobImage->CornerRadius = kRadius * 0.45f;
+    knobImage->Shadow.Enabled = true;
+    knobImage->RaycastTarget = false;
+
+    auto* stick = area->AddComponent<engine::ui::Joystick>();
+    stick->Background = &ringRect;
+    stick->Knob = &engine::ui::RectOf(*knob);
+    stick->Mode = engine::ui::JoystickMode::Floating;
+    // The player's steering has one dead zone, applied after every device is summed.
+    stick->DeadZone = 0.0f;
+    out.Stick = stick;
+    out.Ring = ring;
+    return out;
 }
 
 }  // namespace
@@ -137,7 +179,6 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
         options.MasterAutopilot ? Value(values, "MasterAutopilotProfile", 5) : 0;
 
     auto* input = engine::GameObject::Create("InputService")->AddComponent<InputService>();
-    input->Joystick = options.Steering ? options.Steering : PlayerSteeringSource();
     engine::GameObject::Create("EffectService")->AddComponent<EffectService>();
     auto* camera = engine::GameObject::Create("CameraRoot")->AddComponent<CameraRoot>();
     camera->Settings = ReadCamera(values);
@@ -147,10 +188,28 @@ void BuildBattleScene(const BattleSceneSetup& setup) {
     // ranking and the steering hint, and the end window on top.
     HudService::Build();
     engine::GameObject* screens = ui::MakeCanvas("BattleCanvas", 10);
-    MyPointerInput* area = BuildSteeringArea(*screens);
+    const SteeringArea area = BuildSteeringArea(*screens);
     UIBattleTime::Build(*screens);
     UIBattleRankingView::Build(*screens);
-    GuideAdjustMoveDir::Build(*screens, logic->BattleBeginEvent, logic->Id(), area);
+    GuideAdjustMoveDir::Build(*screens, logic->BattleBeginEvent, logic->Id(), area.Pointer);
+    // The player's steering: what the run hands in, else this process's keyboard, gamepad and
+    // the on-screen joystick.
+    const engine::Handle<engine::ui::Joystick> stick(area.Stick);
+    const engine::Handle<engine::GameObject> ring(area.Ring);
+    input->Joystick = options.Steering ? options.Steering : PlayerSteeringSource([stick] {
+        const engine::ui::Joystick* j = stick.Get();
+        return j != nullptr && j->IsActiveAndEnabled()
+                   ? JoystickAxes{j->Horizontal(), j->Vertical()}
+                   : JoystickAxes{};
+    });
+    input->JoystickShown = [stick, ring](bool shown) {
+        if (engine::ui::Joystick* j = stick.Get()) {
+            j->SetEnabled(shown);  // a hidden stick lets go and reads at rest
+        }
+        if (engine::GameObject* r = ring.Get()) {
+            r->SetActive(shown);
+        }
+    };
 
     auto* endWnd = UIBattleEndWnd::Build(*ui::MakeCanvas("BattleEndCanvas", 20));
     ReadEndWindow(values, *endWnd);

@@ -157,7 +157,17 @@ void UIBattleRankingView::Init(BattleRankingSys& sys) {
     if (engine::GameObject* separator = _separatorGo.Get()) {
         separator->SetActive(false);
     }
+    ShowBacking(false);
     _infoDict.clear();
+}
+
+void UIBattleRankingView::ShowBacking(bool shown) {
+    // An empty ranking (before the battle, after it) shows no empty box either.
+    if (engine::GameObject* rows = _rowsParent.Get()) {
+        if (auto* backing = rows->GetComponent<engine::ui::Image>()) {
+            backing->SetEnabled(shown);
+        }
+    }
 }
 
 void UIBattleRankingView::Destroy() {
@@ -175,6 +185,7 @@ void UIBattleRankingView::OnBeginRanking(const PlayerRankingList& infos) {
     if (engine::GameObject* separator = _separatorGo.Get()) {
         separator->SetActive(true);
     }
+    ShowBacking(true);
     CreateInfoDict(infos);
     RefreshDisplay(infos);
 }
@@ -248,6 +259,7 @@ void UIBattleRankingView::OnEndRanking() {
     if (engine::GameObject* separator = _separatorGo.Get()) {
         separator->SetActive(false);
     }
+    ShowBacking(false);
     ClearInfoDict();
 }
 

@@ -80,6 +80,7 @@ public:
     static UIBattleRankingView* Build(engine::GameObject& canvas);
 
 private:
+    void ShowBacking(bool shown);
     BattleRankingSys* _sys = nullptr;
     engine::ComponentId _sysOwner;
     std::map<const PlayerRankingInfo*, engine::Handle<UIBattleRankingInfoView>> _infoDict;
