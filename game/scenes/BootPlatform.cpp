@@ -1,4 +1,4 @@
-// Desktop stand-ins of the boot scene's platform steps.
+// The boot scene's platform steps on the desktop.
 #include "game/scenes/BootPlatform.h"
 
 #include <utility>
@@ -6,11 +6,16 @@
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/ads/AdMgrRewardAds.h"
+#include "game/nettime/NTPMgrComponent.h"
+#include "game/platform/AntiAddictionSDK.h"
 #include "game/platform/GABridge.h"
 #include "game/platform/NativeMgr.h"
 #include "game/platform/NotficationMgr.h"
 #include "game/platform/PermissionSdk.h"
+#include "game/platform/PrivacyPolicyPanel.h"
+#include "game/platform/SFGMonitor.h"
 #include "game/platform/SdkMgr.h"
+#include "game/platform/TapTapSdk.h"
 
 namespace game {
 
@@ -25,45 +30,27 @@ public:
     }
 };
 
-class ImmediateAgeCheck : public IAgeCheck {
-public:
-    void RealNameAuth(const std::string& /*userId*/, std::function<void()> onMayPlay) override {
-        if (onMayPlay) {
-            onMayPlay();
-        }
-    }
-};
-
-// A kept object carrying the service's name, created once per run.
-std::function<std::string()> NamedServiceObject(std::string name) {
-    return [name] {
-        engine::GameObject* existing = engine::Find(name);
-        if (existing == nullptr) {
-            existing = engine::GameObject::Create(name);
-            engine::DontDestroyOnLoad(existing);
-        }
-        return existing->Name();
-    };
-}
-
 }  // namespace
 
 BootPlatform DesktopBootPlatform() {
     BootPlatform p;
-    p.Privacy = std::make_shared<ImmediateConsent>();
-    p.StoreAgeCheck = std::make_shared<ImmediateAgeCheck>();
-    p.WebAgeCheck = std::make_shared<ImmediateAgeCheck>();
+    p.Privacy = std::make_shared<PrivacyConsentGate>();
+    p.StoreAgeCheck = std::make_shared<StoreAgeCheck>();
+    p.WebAgeCheck = std::make_shared<RealNameAgeCheck>();
     p.AddictionUserId = [] { return GABridge::GetAddtictionUserId(); };
     p.RequestPermissions = [] { PermissionSdk::Instance().RequestPermissions(); };
     p.RequestAndroidPermissions = [] { PermissionSdk::RequestAndroidPermissions(); };
     p.Services = {
-        {"SdkMgr", CreateSdkMgrService},
-        {"NTPMgr", NamedServiceObject("NTPMgr")},
-        {"SFGMonitor", NamedServiceObject("SFGMonitor")},
-        {"AdMgr", CreateAdMgrService},
-        {"NativeMgr", CreateNativeMgrService},
-        {"NotficationMgr", CreateNotficationMgrService},
+        {"SdkMgr", CreateSdkMgrService},           {"NTPMgr", NTPMgrBootService()},
+        {"SFGMonitor", SFGMonitor::BootService()}, {"AdMgr", CreateAdMgrService},
+        {"NativeMgr", CreateNativeMgrService},     {"NotficationMgr", CreateNotficationMgrService},
     };
+    return p;
+}
+
+BootPlatform UnattendedBootPlatform() {
+    BootPlatform p = DesktopBootPlatform();
+    p.Privacy = std::make_shared<ImmediateConsent>();
     return p;
 }
 

@@ -42,11 +42,14 @@ struct BootPlatform {
     std::vector<BootService> Services;                // in creation order
 };
 
-// The desktop platform: consent and age checks answer at once; the analytics, ad, device and
-// notification services are the desktop ones; the others are plain kept-across-loads objects
-// named after them (NTPMgr, SFGMonitor) until their implementation registers itself with
-// `ReplaceBootService`.
+// The desktop platform: the privacy dialog, the age check of the build's channel (the store's
+// login on the store channel, the real-name service elsewhere; the shipped desktop channel
+// needs neither), the network time service, the connectivity guard (off in the desktop
+// settings) and the desktop analytics, ad, device and notification services.
 BootPlatform DesktopBootPlatform();
+// The same for runs without a player (headless battles, tests of the flow): nobody to ask for
+// consent, so that step passes at once.
+BootPlatform UnattendedBootPlatform();
 
 // The platform the next boot scene uses (the desktop one unless replaced).
 BootPlatform& CurrentBootPlatform();

@@ -23,6 +23,7 @@
 #include "game/battle/world/DTerrain.h"
 #include "game/battle/world/MapRoot.h"
 #include "game/progress/GameSys.h"
+#include "game/scenes/BootPlatform.h"
 #include "game/scenes/GameSession.h"
 #include "game/scenes/SceneFlow.h"
 #include "game/scenes/SceneNames.h"
@@ -208,6 +209,8 @@ HeadlessResult RunHeadlessBattles(const HeadlessConfig& config,
             presenter.emplace(engine, *window);
         }
 
+        // No player to ask for consent in a run without one.
+        SetBootPlatform(UnattendedBootPlatform());
         StartSceneFlow();
         while (driver->Reported < config.Battles && !driver->Failed) {
             if (config.FrameNanos) {

@@ -73,6 +73,8 @@ TEST(Windowed, AScriptedRunPlaysAWholeBattleWithKeysAndReturnsToTheStartScene) {
     const fs::path shots = scratch.Path() / "shots";
     const auto shot = [&](const char* name) { return (shots / name).string(); };
     const fs::path script = scratch.Write("battle.txt",
+                                          "click Btn_agree   # the privacy dialog of a "
+                                          "first launch\n"
                                           "scene StartBattle\n"
                                           "screenshot " +
                                               shot("start.png") +

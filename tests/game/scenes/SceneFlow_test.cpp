@@ -16,6 +16,7 @@
 #include "game/battle/match/BattleLogic.h"
 #include "game/battle/match/UIBattleEndWnd.h"
 #include "game/progress/GameSys.h"
+#include "game/scenes/BootPlatform.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/SceneNames.h"
@@ -29,6 +30,7 @@ class SceneFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GameSys::Destroy();
+        SetBootPlatform(UnattendedBootPlatform());
         RegisterSceneFlow();
         // The battle itself is not under test here.
         engine::SceneManager::Register(kBattleScene, [] { engine::GameObject::Create("Battle"); });

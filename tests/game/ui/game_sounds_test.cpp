@@ -32,6 +32,7 @@
 #include "game/config/SkinCfg.h"
 #include "game/core/SaveSys.h"
 #include "game/progress/GameSys.h"
+#include "game/scenes/BootPlatform.h"
 #include "game/scenes/SceneFlow.h"
 #include "game/scenes/SceneNames.h"
 #include "game/scenes/StartBattleScene.h"
@@ -148,6 +149,7 @@ RunResult PlayOneBattle(bool listen) {
             backend = recording.get();
             engine.Audio().SetBackend(std::move(recording));
         }
+        SetBootPlatform(UnattendedBootPlatform());
         RegisterSceneFlow(battleOptions);
         StartSceneFlow();
         bool started = false;
