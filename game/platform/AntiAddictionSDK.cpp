@@ -12,6 +12,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/GUtil.h"
+#include "game/core/KeptService.h"
 #include "game/core/SaveSys.h"
 #include "game/nettime/NTPMgr.h"
 #include "game/platform/AntiAddictionUIMgr.h"
@@ -46,14 +47,7 @@ int64_t DeviceUnixSec() {
 }  // namespace
 
 AntiAddictionSDK& AntiAddictionSDK::Instance() {
-    if (AntiAddictionSDK* sdk = InstanceSlot().Get()) {
-        return *sdk;
-    }
-    engine::GameObject* object = engine::GameObject::Create(ObjectName);
-    engine::DontDestroyOnLoad(object);
-    auto* sdk = object->AddComponent<AntiAddictionSDK>();
-    InstanceSlot() = sdk;
-    return *sdk;
+    return KeptService(InstanceSlot(), ObjectName);
 }
 
 AntiAddictionSDK* AntiAddictionSDK::Existing() {
@@ -399,9 +393,7 @@ void AntiAddictionSDK::OnApplicationFocus(bool focused) {
 }
 
 void AntiAddictionSDK::OnDestroy() {
-    if (InstanceSlot().Get() == this) {
-        InstanceSlot() = {};
-    }
+    ForgetKeptService(InstanceSlot(), this);
 }
 
 void RealNameAgeCheck::RealNameAuth(const std::string& userId, std::function<void()> onMayPlay) {

@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/core/KeptService.h"
 #include "game/platform/GABridge.h"
 #include "game/platform/ServiceSettings.h"
 #include "game/ui/DialogFactory.h"
@@ -63,14 +64,7 @@ void ForgetMinor() {
 }  // namespace
 
 TapTapSdk& TapTapSdk::Instance() {
-    if (TapTapSdk* sdk = InstanceSlot().Get()) {
-        return *sdk;
-    }
-    engine::GameObject* object = engine::GameObject::Create(ObjectName);
-    engine::DontDestroyOnLoad(object);
-    auto* sdk = object->AddComponent<TapTapSdk>();
-    InstanceSlot() = sdk;
-    return *sdk;
+    return KeptService(InstanceSlot(), ObjectName);
 }
 
 TapTapSdk* TapTapSdk::Existing() {
@@ -94,20 +88,17 @@ void TapTapSdk::RealNameAuth(std::function<void()> callBack) {
         ShowLoginPanel();
         return;
     }
-    const engine::Handle<TapTapSdk> self(this);
-    LoginAndAntiAddiction([self](bool ok) {
-        TapTapSdk* sdk = self.Get();
-        if (sdk == nullptr) {
-            return;
-        }
-        if (ok) {
-            sdk->ContinueBoot();
-        } else {
-            // A remembered answer that no longer passes must not leave the player without a
-            // control: the login panel offers a new sign-in.
-            sdk->ShowLoginPanel();
-        }
-    });
+    LoginThen(&TapTapSdk::OnLaunchResult);
+}
+
+void TapTapSdk::OnLaunchResult(bool ok) {
+    if (ok) {
+        ContinueBoot();
+    } else {
+        // A remembered answer that no longer passes must not leave the player without a
+        // control: the login panel offers a new sign-in.
+        ShowLoginPanel();
+    }
 }
 
 void TapTapSdk::ShowLoginPanel() {
@@ -133,22 +124,28 @@ void TapTapSdk::OnLoginPressed() {
     SetButtonShown(false);
     // A new sign-in: whoever the kit last held as a minor is not assumed again.
     ForgetMinor();
-    const engine::Handle<TapTapSdk> self(this);
-    LoginAndAntiAddiction([self](bool ok) {
-        TapTapSdk* sdk = self.Get();
-        if (sdk == nullptr) {
-            return;
+    LoginThen(&TapTapSdk::OnPanelLoginResult);
+}
+
+void TapTapSdk::OnPanelLoginResult(bool ok) {
+    if (ok) {
+        if (engine::GameObject* panel = _panel.Get()) {
+            engine::Destroy(panel);
         }
-        if (ok) {
-            if (engine::GameObject* panel = sdk->_panel.Get()) {
-                engine::Destroy(panel);
-            }
-            sdk->_panel = {};
-            sdk->ContinueBoot();
-        } else if (Prefs().GetInt(ChildLoginedKey, 0) == 1) {
-            engine::Log().info("taptap验证为小孩");
-        } else {
-            sdk->SetButtonShown(true);
+        _panel = {};
+        ContinueBoot();
+    } else if (Prefs().GetInt(ChildLoginedKey, 0) == 1) {
+        engine::Log().info("taptap验证为小孩");
+    } else {
+        SetButtonShown(true);
+    }
+}
+
+void TapTapSdk::LoginThen(void (TapTapSdk::*onResult)(bool)) {
+    // Through a handle: an answer after this object went away is dropped.
+    LoginAndAntiAddiction([self = engine::Handle<TapTapSdk>(this), onResult](bool ok) {
+        if (TapTapSdk* sdk = self.Get()) {
+            (sdk->*onResult)(ok);
         }
     });
 }
@@ -314,9 +311,7 @@ void TapTapSdk::TapAntiAddictionUIKit(ResultCallback callBack) {
 }
 
 void TapTapSdk::OnDestroy() {
-    if (InstanceSlot().Get() == this) {
-        InstanceSlot() = {};
-    }
+    ForgetKeptService(InstanceSlot(), this);
 }
 
 void StoreAgeCheck::RealNameAuth(const std::string& /*userId*/, std::function<void()> onMayPlay) {

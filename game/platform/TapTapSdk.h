@@ -65,6 +65,9 @@ public:
 private:
     void ShowLoginPanel();
     void OnLoginPressed();
+    void OnLaunchResult(bool ok);
+    void OnPanelLoginResult(bool ok);
+    void LoginThen(void (TapTapSdk::*onResult)(bool));
     void SetButtonShown(bool shown);
     void ContinueBoot();
 
