@@ -152,6 +152,7 @@ TEST(Windowed, ScreenshotsOfTheStartScreenABattleThePauseMenuAndTheEndWindow) {
         return "screenshot " + (shots / name).string() + "\n";
     };
     const fs::path script = scratch.Write("screens.txt",
+                                          "click Btn_agree\n"
                                           "scene StartBattle\n"
                                           "wait 30\n" +
                                               shot("start.png") +
