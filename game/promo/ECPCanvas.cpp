@@ -19,6 +19,7 @@
 #include "game/promo/ECPCache.h"
 #include "game/promo/ECPDef.h"
 #include "game/promo/UIECPGameItem.h"
+#include "game/ui/DialogFactory.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/UiTheme.h"
@@ -41,17 +42,9 @@ ECPCanvas* ECPCanvas::Build() {
     engine::GameObject* root = ui::MakeCanvas("ECPCanvas", kCanvasSortOrder);
     auto* panel = root->AddComponent<ECPCanvas>();
     // The dimmer takes every pointer, so the screen under the panel does not react.
-    ui::MakePanel(*root, "ECPDimmer", theme::kDimmer, 0.0f, false);
-    engine::GameObject* window = engine::GameObject::Create("ECPPanel", root);
-    ui::Place(*window, {0.5f, 0.5f}, {1040.0f, 660.0f});
-    ui::MakePanel(*window, "ECPPanelBg", theme::kPanel, theme::kPanelRadius, true);
-
-    engine::GameObject* title = engine::GameObject::Create("ECPTitle", window);
-    ui::Place(*title, {0.5f, 0.0f}, {600.0f, 60.0f}, {0.0f, 18.0f});
-    ui::LabelStyle titleStyle;
-    titleStyle.Size = theme::kTextTitle;
-    titleStyle.Color = theme::kMasterYellow;
-    ui::MakeLabel(*title, "ECPTitleText", Tr("Promo.Title"), titleStyle);
+    ui::MakeDimmer(*root, "ECPDimmer");
+    engine::GameObject* window =
+        ui::MakeWindow(*root, "ECPPanel", {1040.0f, 660.0f}, Tr("Promo.Title"));
 
     engine::GameObject* closeSlot = engine::GameObject::Create("CloseBtnSlot", window);
     ui::Place(*closeSlot, {1.0f, 0.0f}, {140.0f, 56.0f}, {-20.0f, 20.0f});
@@ -178,13 +171,19 @@ engine::Coroutine ECPCanvas::LoadRoutine() {
     co_await engine::NextFrame{};
     if (!_data) {
         const std::string url = ECPDef::ListUrl();
-        const auto download =
-            StartECPDownload(ECPDef::Request(url, ECPDef::kListTimeoutMs, kECPListMaxBytes));
-        // The frame's `download` keeps the answer alive; the condition only looks at it (GCC 12
-        // destroys captures of a co_await operand twice, so it captures nothing that owns).
-        const ECPDownload* pending = download.get();
-        co_await engine::WaitUntil{[pending] { return pending->Done; }};
-        _data = ResolveECPGameList(download->Response, url);
+        engine::net::HttpResponse answer;
+        if (ECPDef::RootUrl().empty()) {
+            answer.Error = "no web storage address set (ECPRootUrl)";
+        } else {
+            const auto download =
+                StartECPDownload(ECPDef::Request(url, ECPDef::kListTimeoutMs, kECPListMaxBytes));
+            // The frame's `download` keeps the answer alive; the condition only looks at it (GCC
+            // 12 destroys captures of a co_await operand twice, so it captures nothing that owns).
+            const ECPDownload* pending = download.get();
+            co_await engine::WaitUntil{[pending] { return pending->Done; }};
+            answer = download->Response;
+        }
+        _data = ResolveECPGameList(answer, url);
         co_await engine::NextFrame{};
     }
     engine::GameObject* content =

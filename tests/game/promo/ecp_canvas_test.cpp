@@ -132,17 +132,23 @@ protected:
 
 TEST_F(ECPCanvasTest, NoNetworkAndNoCacheHidesTheList) {
     REQUIRE_NGINX();
-    ECPSettings settings = ECPDef::Settings();
-    settings.RootUrl = "https://127.0.0.1:" + std::to_string(testpeers::FreePort(false)) + "/";
-    ECPDef::SetSettings(settings);
-    engine::LogCapture log;
-    ECPCanvas* panel = OpenAndLoad();
-    EXPECT_TRUE(ECPCanvas::IsShown());
-    EXPECT_FALSE(ListShown(*panel));
-    EXPECT_TRUE(panel->Items().empty());
-    EXPECT_EQ(log.Count("ECP Get game-list.json Error!"), 1);
-    EXPECT_EQ(log.Count("ECP Get game-list.json Error !"), 1);
-    EXPECT_FALSE(fs::exists(ECPDef::ListCachePath()));
+    // A server that is not there, and a build with no storage address at all.
+    for (const std::string& root :
+         {"https://127.0.0.1:" + std::to_string(testpeers::FreePort(false)) + "/", std::string()}) {
+        Reopen();
+        ECPSettings settings = ECPDef::Settings();
+        settings.RootUrl = root;
+        ECPDef::SetSettings(settings);
+        engine::LogCapture log;
+        ECPCanvas* panel = OpenAndLoad();
+        EXPECT_TRUE(ECPCanvas::IsShown()) << root;
+        EXPECT_FALSE(ListShown(*panel)) << root;
+        EXPECT_TRUE(panel->Items().empty()) << root;
+        EXPECT_EQ(log.Count("ECP Get game-list.json Error!"), 1) << root;
+        EXPECT_EQ(log.Count("ECP Get game-list.json Error !"), 1) << root;
+        EXPECT_FALSE(fs::exists(ECPDef::ListCachePath())) << root;
+    }
+    EXPECT_EQ(Requests("game-list.json"), 0);
 }
 
 TEST_F(ECPCanvasTest, ThreeGamesShowNewestFirstWithTheirBadgesAndTheNextIssue) {
