@@ -20,6 +20,7 @@
 #include "game/promo/ECPDef.h"
 #include "game/promo/UIECPGameItem.h"
 #include "game/ui/DialogFactory.h"
+#include "game/ui/LocalizedText.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/UiTheme.h"
@@ -45,12 +46,17 @@ ECPCanvas* ECPCanvas::Build() {
     ui::MakeDimmer(*root, "ECPDimmer");
     engine::GameObject* window =
         ui::MakeWindow(*root, "ECPPanel", {1040.0f, 660.0f}, Tr("Promo.Title"));
+    // The panel outlives scenes, so its texts follow a change of language made meanwhile.
+    if (engine::GameObject* title = ui::FindPath(*window, "ECPPanelTitleSlot/ECPPanelTitle")) {
+        Localize(*title->GetComponent<engine::ui::Text>(), "Promo.Title");
+    }
 
     engine::GameObject* closeSlot = engine::GameObject::Create("CloseBtnSlot", window);
     ui::Place(*closeSlot, {1.0f, 0.0f}, {140.0f, 56.0f}, {-20.0f, 20.0f});
-    engine::ui::Button* close = ui::MakeButton(*closeSlot, "ECPCloseBtn", Tr("Promo.Close"),
-                                               theme::kButtonQuiet, theme::kTextBody);
+    engine::ui::Button* close =
+        ui::MakeButton(*closeSlot, "ECPCloseBtn", "", theme::kButtonQuiet, theme::kTextBody);
     engine::ui::RectOf(close->GetGameObject()).Stretch();
+    Localize(*close->GetGameObject().GetComponentInChildren<engine::ui::Text>(), "Promo.Close");
     panel->CloseBtn = close;
 
     const engine::ui::ScrollView list =
@@ -70,12 +76,13 @@ ECPCanvas* ECPCanvas::Build() {
 
     engine::GameObject* tipSlot = engine::GameObject::Create("NextTipBtnSlot", window);
     ui::Place(*tipSlot, {0.5f, 1.0f}, {860.0f, 72.0f}, {0.0f, -28.0f});
-    engine::ui::Button* tip = ui::MakeButton(*tipSlot, "ECPNextTipBtn", Tr("Promo.AboutUs"),
-                                             theme::kButtonSecondary, theme::kTextBody);
+    engine::ui::Button* tip =
+        ui::MakeButton(*tipSlot, "ECPNextTipBtn", "", theme::kButtonSecondary, theme::kTextBody);
     engine::ui::RectOf(tip->GetGameObject()).Stretch();
     panel->NextTipBtn = tip;
     if (engine::Transform* label = tip->GetTransform().Find("ECPNextTipBtnLabel")) {
         panel->NextTipText = label->GetGameObject().GetComponent<engine::ui::Text>();
+        Localize(*panel->NextTipText.Get(), "Promo.AboutUs");
     }
 
     Instance() = panel;
@@ -220,7 +227,9 @@ engine::Coroutine ECPCanvas::LoadRoutine() {
             tpl->SetActive(false);
         }
         if (engine::ui::Text* tip = NextTipText.Get()) {
-            tip->Content = Strings::Instance().Format("Promo.NextTip", maxSeq + 1);
+            Localize(*tip, [next = maxSeq + 1] {
+                return Strings::Instance().Format("Promo.NextTip", next);
+            });
         }
         co_await engine::EndOfFrame{};
         if (engine::ui::RectTransform* list = ListViewContent.Get()) {

@@ -18,6 +18,7 @@
 #include "game/core/RuntimePlatform.h"
 #include "game/promo/ECPCache.h"
 #include "game/promo/ECPDef.h"
+#include "game/ui/LocalizedText.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UiFactory.h"
 #include "game/ui/UiTheme.h"
@@ -38,7 +39,7 @@ engine::GameObject* MakeBadge(engine::GameObject& row, const std::string& name,
     ui::MakePanel(*badge, name + "Bg", color, 18.0f, true);
     ui::LabelStyle style;
     style.Size = theme::kTextSmall;
-    ui::MakeLabel(*badge, name + "Text", Tr(textId), style);
+    Localize(*ui::MakeLabel(*badge, name + "Text", "", style), textId);
     badge->SetActive(false);
     return badge;
 }
@@ -100,7 +101,8 @@ void UIECPGameItem::RefreshUI(const ECPGameItemInfo& info) {
         name->Content = info.Name;
     }
     if (engine::ui::Text* seq = SeqText.Get()) {
-        seq->Content = Strings::Instance().Format("Promo.Seq", info.Seq);
+        Localize(*seq,
+                 [issue = info.Seq] { return Strings::Instance().Format("Promo.Seq", issue); });
     }
     _banner.Target = BannerImage;
     _icon.Target = IconImage;

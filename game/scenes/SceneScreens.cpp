@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "game/config/BattleCfg.h"
 #include "game/progress/GameSys.h"
+#include "game/promo/ECPEntry.h"
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/StartBattleScene.h"
@@ -192,6 +193,11 @@ void BuildStartScreen(StartBattleScene& scene, const nlohmann::json& values) {
             m->Open(engine::ui::EventSystem::Current().NavigationHighlight());
         }
     });
+
+    // The maker's other games, beside the settings.
+    engine::GameObject* moreGamesSlot = engine::GameObject::Create("ECPOpenBtnSlot", canvas);
+    ui::Place(*moreGamesSlot, {1.0f, 0.0f}, {200.0f, 60.0f}, {-216.0f, 20.0f});
+    engine::ui::RectOf(MakeECPOpenButton(*moreGamesSlot)->GetGameObject()).Stretch();
 
     // Keys and the gamepad start on the start button.
     engine::ui::EventSystem::Current().SetSelectedObject(&start->GetGameObject(), false);

@@ -182,10 +182,14 @@ TEST_F(ECPCanvasTest, ThreeGamesShowNewestFirstWithTheirBadgesAndTheNextIssue) {
     EXPECT_EQ(items[0]->NameText.Get()->Content, "Gamma");
     EXPECT_FALSE(panel->ItemTemplate.Get()->ActiveSelf());
     EXPECT_EQ(panel->NextTipText.Get()->Content, Strings::Instance().Format("Promo.NextTip", 4));
+    // The panel lives across scenes: a change of language reaches its texts at once.
     Strings::Instance().SetLanguage(Language::Chinese);
-    EXPECT_EQ(Strings::Instance().Format("Promo.NextTip", 4),
-              "第4期制作中，敬请期待。点击了解我们!");
-    EXPECT_EQ(Strings::Instance().Format("Promo.Seq", 3), "第3期:");
+    EXPECT_EQ(panel->NextTipText.Get()->Content, "第4期制作中，敬请期待。点击了解我们!");
+    EXPECT_EQ(items[0]->SeqText.Get()->Content, "第3期:");
+    Strings::Instance().SetLanguage(Language::English);
+    EXPECT_EQ(panel->NextTipText.Get()->Content,
+              "Issue 4 is in the making, stay tuned. Tap to learn about us!");
+    EXPECT_EQ(items[0]->SeqText.Get()->Content, "Issue 3:");
     Strings::Instance().FollowSystem();
     EXPECT_EQ(testpeers::ReadFile(ECPDef::ListCachePath()), kThreeGames);
     // No temporary file stays beside the cached ones.
