@@ -13,7 +13,8 @@ inline constexpr const char* kButtonClick = "anniu";
 inline constexpr const char* kBattleEnd = "youxijieshu";
 inline constexpr const char* kCountdownTick = "daojishi";
 
-// Effects for moments of a digger's life that no caller plays yet.
+// Effects of moments in a digger's life: the drop, the landing at the bottom, the revival and
+// the player's level-up.
 inline constexpr const char* kFallWhistle = "FallWhistle";
 inline constexpr const char* kBottomThump = "BottomThump";
 inline constexpr const char* kRevivePop = "RevivePop";

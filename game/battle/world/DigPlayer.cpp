@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/config/CfgMgr.h"
+#include "game/ui/SoundNames.h"
 
 namespace game {
 
@@ -24,6 +25,13 @@ namespace {
 glm::quat LookRotation(glm::vec3 dir) {
     const float yaw = std::atan2(dir.x, dir.z);
     return glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+}
+
+// Plays `clip` on the digger's own emitter, where the battle has a world to hear it.
+void PlayOn(engine::GameObject& emitter, const std::string& clip) {
+    if (DigWorld* w = DigWorld::Current()) {
+        w->PlaySound(emitter, clip);
+    }
 }
 
 glm::quat RotateTowards(glm::quat from, glm::quat to, float maxDegrees) {
@@ -110,7 +118,12 @@ void DigPlayer::SyncExpToLvId() {
         --lv;
     }
     if (lv != CurLvId) {
+        // The chime rewards the player; rivals' level-ups all over the field would drown it.
+        const bool up = lv > CurLvId;
         SyncActorAttr(lv, false);
+        if (up && !IsRobot && CurLvId == lv) {
+            PlayOn(GetGameObject(), sounds::kLevelUp);
+        }
     }
 }
 
@@ -308,10 +321,9 @@ void DigPlayer::EndWillFallPause() {
         SkinAC->SetTrigger("Falling");
     }
     if (_skinEntry && !_skinEntry->DropInPitClip.empty()) {
-        if (DigWorld* w = DigWorld::Current()) {
-            w->PlaySound(GetGameObject(), _skinEntry->DropInPitClip);
-        }
+        PlayOn(GetGameObject(), _skinEntry->DropInPitClip);
     }
+    PlayOn(GetGameObject(), sounds::kFallWhistle);
 }
 
 void DigPlayer::OnMeFallInHole(int /*holeLvId*/) {
@@ -319,6 +331,10 @@ void DigPlayer::OnMeFallInHole(int /*holeLvId*/) {
     if (engine::Rigidbody* rb = Body()) {
         rb->SetVelocity(glm::vec3(0.0f));
         rb->SetAngularVelocity(glm::vec3(0.0f));
+    }
+    // Contacts with the bottom repeat while the body settles; it lands once.
+    if (!IsInHole) {
+        PlayOn(GetGameObject(), sounds::kBottomThump);
     }
     IsInHole = true;
     if (SkinAC) {
@@ -369,6 +385,7 @@ void DigPlayer::Revive(glm::vec3 newPos) {
     if (SkinAC) {
         SkinAC->SetTrigger("Revive");
     }
+    PlayOn(GetGameObject(), sounds::kRevivePop);
 }
 
 void DigPlayer::SetSkin(int skinId, const SkinEntry* entry, engine::GameObject* model) {

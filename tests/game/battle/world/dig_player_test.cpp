@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -84,6 +85,22 @@ TEST_F(Fixture, LevelFollowsExperienceUpToTheLastRow) {
     EXPECT_FLOAT_EQ(d->MoveSpeed(), 3.0f);
 }
 
+TEST_F(Fixture, ThePlayersLevelUpChimesOnlyOnTheWayUp) {
+    DigPlayer* rival = Digger(1, {3.5f, 0, 3.5f});
+    rival->IsRobot = true;
+    rival->OnBattleStart(1, "Bob");
+    rival->DoCheatExp(12);
+    DigPlayer* d = Digger(0, {1.5f, 0, 1.5f});
+    d->IsRobot = false;
+    d->OnBattleStart(1, "Ann");
+    d->DoCheatExp(12);  // level 2
+    d->DoCheatExp(1);   // still level 2
+    d->SetCurExp(-1);   // back to level 1
+    d->SyncExpToLvId();
+    d->DoCheatExp(100);  // straight to the top level: one chime
+    EXPECT_EQ(map.World->Sounds, (std::vector<std::string>{"Digger0:LevelUp", "Digger0:LevelUp"}));
+}
+
 TEST_F(Fixture, ExperienceEventsAndGainGuards) {
     DigPlayer* d = Digger(0, {1.5f, 0, 1.5f});
     d->OnBattleStart(1, "Ann");
@@ -139,6 +156,7 @@ TEST_F(Fixture, FallIntoACarvedBlockPausesFallsCreditsTheOwnerAndHitsTheBottom) 
     ASSERT_EQ(d->CurLvId, 3);
     map.Frames(20);
     ASSERT_FALSE(d->IsWillFall);
+    map.World->Sounds.clear();
 
     map.Carve(2, 2, 3);
     int frame = 0;
@@ -163,6 +181,9 @@ TEST_F(Fixture, FallIntoACarvedBlockPausesFallsCreditsTheOwnerAndHitsTheBottom) 
     EXPECT_EQ(expEvents.back(), std::make_pair(-1, -36));
     EXPECT_EQ(d->CurLvId, 1);
     EXPECT_FLOAT_EQ(d->GetTransform().LocalScale().x, 1.0f);
+    // A whistle as it drops and one thump at the bottom, however often the body touches it.
+    EXPECT_EQ(map.World->Sounds,
+              (std::vector<std::string>{"Digger0:FallWhistle", "Digger0:BottomThump"}));
     // The owner of the block it sank through is credited once, with the faller's level then.
     ASSERT_EQ(falls.size(), 1u);
     EXPECT_EQ(falls[0], std::make_tuple(0, 3, 3));
@@ -276,6 +297,8 @@ TEST_F(Fixture, DeadTriggerKillsOnceAndReviveMovesTheDigger) {
 
     d->Revive({1.5f, 0.0f, 1.5f});
     EXPECT_FALSE(d->IsDead);
+    EXPECT_EQ(map.World->Sounds,
+              (std::vector<std::string>{"Digger0:FallWhistle", "Digger0:RevivePop"}));
     EXPECT_NEAR(d->GetTransform().Position().x, 1.5f, 1e-4f);
     map.Frames(30);
     EXPECT_GT(Y(d), -0.1f) << "revived onto the ground, not through it";
