@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -148,9 +149,14 @@ std::shared_ptr<const ModelAsset> ModelLibrary::Get(const std::string& path) {
     } else {
         std::vector<std::string> errors;
         const auto values = nlohmann::json::parse(*text, nullptr, false);
-        const auto desc = ParseModelDesc(values, path, errors);
-        for (const std::string& e : errors) {
-            engine::Log().error("model {}", e);
+        std::optional<ModelDesc> desc;
+        if (values.is_discarded()) {
+            engine::Log().error("model {} is not valid JSON; showing a placeholder", path);
+        } else {
+            desc = ParseModelDesc(values, path, errors);
+            for (const std::string& e : errors) {
+                engine::Log().error("model {}{}", e, desc ? "" : "; showing a placeholder");
+            }
         }
         asset = desc ? Build(*desc, path) : Placeholder(path);
     }
@@ -207,11 +213,11 @@ const engine::render::MeshHandle& ModelLibrary::BlobShadowMesh() {
         MeshData data;
         constexpr int kAround = 12;
         engine::render::Vertex center;
-        center.Color = {0.0f, 0.0f, 0.0f, 0.38f};
+        center.Color = {0.0f, 0.0f, 0.0f, 0.55f};
         data.Vertices.push_back(center);
         for (int ring = 1; ring <= 2; ++ring) {
-            const float radius = ring == 1 ? 0.55f : 1.0f;
-            const float alpha = ring == 1 ? 0.26f : 0.0f;
+            const float radius = ring == 1 ? 0.6f : 1.0f;
+            const float alpha = ring == 1 ? 0.42f : 0.0f;
             for (int i = 0; i < kAround; ++i) {
                 const float a = 6.2831853f * static_cast<float>(i) / kAround;
                 engine::render::Vertex v;
@@ -244,7 +250,9 @@ Material ModelLibrary::BlobShadowMaterial() {
 engine::GameObject* ModelLibrary::AddBlobShadow(engine::GameObject& parent, float radius) {
     engine::GameObject* shadow = engine::GameObject::Create(ShadowName, &parent);
     shadow->SetLayer(parent.Layer());
-    shadow->GetTransform().SetLocalPosition({0.0f, 0.015f, 0.0f});
+    // Bodies resting on the physics ground sit a few hundredths into it (contact slop), so the
+    // disc is lifted clear of that; seen from above, the lift does not show.
+    shadow->GetTransform().SetLocalPosition({0.0f, 0.05f, 0.0f});
     shadow->GetTransform().SetLocalScale({radius, 1.0f, radius});
     auto* r = shadow->AddComponent<engine::render::MeshRenderer>();
     r->Mesh = BlobShadowMesh();

@@ -55,19 +55,38 @@ TEST(ModelDesc, FaultsAreReportedAndOnlyWhatTheyTouchIsLeftOut) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST(ModelLibrary, AMissingDescriptionIsLoggedOnceAndShownAsAPlaceholder) {
+// A description that is missing, not JSON or without nodes: one line naming the model, a
+// drawable magenta stand-in, and the next request for it is answered without a new line.
+TEST(ModelLibrary, ABadDescriptionIsLoggedOnceAndShownAsAPlaceholder) {
+    const std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) / "valdrix_bad_models";
+    std::filesystem::create_directories(root / "Props");
+    std::ofstream(root / "Props" / "Garbled.json") << "{\"Nodes\": [ {\"Name\": ";
+    std::ofstream(root / "Props" / "NoNodes.json") << "{\"Nodes\": 3}";
+    const std::filesystem::path previous = engine::Resources::Root();
+    engine::Resources::SetRoot(root);
+    ModelLibrary::Clear();
     engine::Engine engine;
-    engine::LogCapture log;
-    const auto asset = ModelLibrary::Get("Props/DoesNotExist");
-    ModelLibrary::Get("Props/DoesNotExist");
-    EXPECT_TRUE(asset->Placeholder);
-    ASSERT_EQ(asset->Nodes.size(), 1u);
-    EXPECT_TRUE(asset->Nodes[0].Mesh);
-    int lines = 0;
-    for (const auto& line : log.Lines()) {
-        lines += line.Text.find("Props/DoesNotExist") != std::string::npos;
+    for (const std::string path : {"Props/DoesNotExist", "Props/Garbled", "Props/NoNodes"}) {
+        engine::LogCapture log;
+        const auto asset = ModelLibrary::Get(path);
+        ModelLibrary::Get(path);
+        EXPECT_TRUE(asset->Placeholder) << path;
+        int lines = 0;
+        for (const auto& line : log.Lines()) {
+            lines += line.Text.find(path) != std::string::npos &&
+                     line.Text.find("placeholder") != std::string::npos;
+        }
+        EXPECT_EQ(lines, 1) << path;
+        engine::GameObject* shown = ModelLibrary::Instantiate(path);
+        const auto renderers = shown->GetComponentsInChildren<engine::render::MeshRenderer>();
+        ASSERT_FALSE(renderers.empty()) << path;
+        EXPECT_TRUE(renderers.front()->Mesh) << path;
+        EXPECT_EQ(renderers.front()->Mesh, asset->Nodes[0].Mesh) << path;
     }
-    EXPECT_EQ(lines, 1);
+    engine::Resources::SetRoot(previous);
+    ModelLibrary::Clear();
+    std::filesystem::remove_all(root);
 }
 
 TEST(ModelLibrary, InstancesShareTheirMeshesAndKeepTheShadowOffThePivot) {
