@@ -9,6 +9,17 @@
 
 namespace game {
 
+namespace {
+
+void SetLayerOfTree(engine::GameObject& root, int layer) {
+    root.SetLayer(layer);
+    for (engine::Transform* child : root.GetTransform().Children()) {
+        SetLayerOfTree(child->GetGameObject(), layer);
+    }
+}
+
+}  // namespace
+
 SkinSys::SkinSys(int32_t defaultUnlockedId, SkinCfg cfg, SaveSys& saveSys, RangeInt rangeInt)
     : _data(defaultUnlockedId, std::move(cfg), saveSys), _rangeInt(std::move(rangeInt)) {}
 
@@ -56,7 +67,9 @@ engine::GameObject* SkinSys::ReplaceSkinGo(engine::GameObject* oldGo, int32_t sk
     }
     engine::Transform& t = next->GetTransform();
     if (oldGo != nullptr) {
-        next->SetLayer(oldGo->Layer());
+        // The whole model, so a camera that draws only the old model's layer (a preview into
+        // a render texture) draws every part of the new one.
+        SetLayerOfTree(*next, oldGo->Layer());
         t.SetLocalPosition(oldGo->GetTransform().LocalPosition());
         t.SetLocalRotation(oldGo->GetTransform().LocalRotation());
     }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
 #include "tests/game/progress/ProgressTestStore.h"
 
 namespace game {
@@ -155,6 +159,43 @@ TEST_F(SkinSysTest, RandomSkinDrawsARowOfTheWholeCatalogue) {
     auto empty = Make(SkinCfg{});
     EXPECT_EQ(empty->RandomSkinId(), 1) << "no rows: the default, without drawing";
     EXPECT_EQ(_draws.size(), 2u);
+}
+
+// The new model takes the old one's place and layer on every node (a preview camera that
+// draws one layer sees all of it), gets an animator and its scale; the old model goes.
+TEST_F(SkinSysTest, ReplacingTheModelKeepsItsPlaceAndLayerOnEveryNode) {
+    engine::Engine engine;
+    auto tpl = std::make_shared<engine::Template>();
+    tpl->Name = "Models/Skins/Miner";
+    tpl->Build = [](const engine::Template&) {
+        engine::GameObject* root = engine::GameObject::Create("Miner");
+        engine::GameObject* pivot = engine::GameObject::Create("Pivot", root);
+        engine::GameObject::Create("Body", pivot);
+        return root;
+    };
+    engine.Templates().Register(tpl);
+    const auto skins = Make();
+    engine::GameObject* stage = engine::GameObject::Create("Stage");
+    engine::GameObject* old = engine::GameObject::Create("Old", stage);
+    old->SetLayer(5);
+    old->GetTransform().SetLocalPosition({1.0f, 2.0f, 3.0f});
+    const engine::Handle<engine::GameObject> oldHandle(old);
+
+    engine::GameObject* next = skins->ReplaceSkinGo(old, 1, "", 1.9f);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetTransform().Parent(), &stage->GetTransform());
+    EXPECT_EQ(next->GetTransform().LocalPosition(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(next->GetTransform().LocalScale(), glm::vec3(1.9f));
+    EXPECT_NE(next->GetComponent<engine::anim::Animator>(), nullptr);
+    engine::Transform* pivot = next->GetTransform().Find("Pivot");
+    ASSERT_NE(pivot, nullptr);
+    engine::Transform* body = pivot->Find("Body");
+    ASSERT_NE(body, nullptr);
+    for (const engine::GameObject* node : {next, &pivot->GetGameObject(), &body->GetGameObject()}) {
+        EXPECT_EQ(node->Layer(), 5) << node->Name();
+    }
+    engine.RunFrame();  // destruction is deferred to the end of a frame
+    EXPECT_EQ(oldHandle.Get(), nullptr);
 }
 
 }  // namespace
