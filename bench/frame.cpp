@@ -1,9 +1,11 @@
 // The drawn frame under load: a 1280×720 battle with 30 diggers, played undrawn until its ground
 // is well carved, then drawn through the real view and the GL renderer (the null one without a
 // display) for 1,000 frames. Prints name=value lines: frame and render times (median and 95th
-// percentile), triangles and draw calls per frame, the renderer's name.
+// percentile), triangles, draw calls and interface quads per frame, the process's processor time
+// per frame (all threads), the renderer's name.
 //   bench_frame [--frames N] [--carve-seconds S] [--screenshot FILE.png]
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +118,17 @@ private:
 };
 
 // Drawing starts once the battle has run this long (its holes and falls under way).
+// User and system time of the whole process (the software renderer's threads included): on a
+// shared machine it moves less than wall time when other work competes for the cores.
+double ProcessCpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 bool Carved(double seconds) {
     game::BattleLogic* battle = game::BattleLogic::Instance();
     return battle != nullptr && battle->HasBegun() &&
@@ -173,6 +186,10 @@ int main(int argc, char** argv) {
     std::vector<double> triangles;
     std::vector<double> drawCalls;
     std::vector<double> terrainTriangles;
+    std::vector<double> uiQuads;
+    std::vector<double> submitMs;
+    double cpuStartMs = -1.0;
+    double cpuEndMs = 0.0;
     auto frameStart = Clock::now();
     // The render time covers submitting the frame and the swap (where llvmpipe draws).
 
@@ -188,7 +205,15 @@ int main(int argc, char** argv) {
         frameStart = now;
         const engine::render::RenderStats& stats = renderer.LastStats();
         if (Carved(carveSeconds)) {
+            // The first measured frame only starts the clock, so every counted frame is whole.
+            cpuEndMs = ProcessCpuMs();
+            if (cpuStartMs < 0.0) {
+                cpuStartMs = cpuEndMs;
+                return true;
+            }
             frameMs.push_back(ms);
+            uiQuads.push_back(static_cast<double>(stats.UiQuads));
+            submitMs.push_back(renderer.LastRenderMs);
             renderMs.push_back(renderer.LastRenderMs + window.LastPresentMs);
             triangles.push_back(static_cast<double>(stats.Triangles));
             drawCalls.push_back(static_cast<double>(stats.DrawCalls));
@@ -222,9 +247,14 @@ int main(int argc, char** argv) {
     std::printf("frame_ms_median=%.2f\n", Percentile(frameMs, 0.5));
     std::printf("frame_ms_p95=%.2f\n", Percentile(frameMs, 0.95));
     std::printf("render_ms_median=%.2f\n", Percentile(renderMs, 0.5));
+    // Submitting runs the vertex work on this thread; the swap waits for the pixel threads.
+    std::printf("submit_ms_median=%.2f\n", Percentile(submitMs, 0.5));
     std::printf("triangles_median=%.0f\n", Percentile(triangles, 0.5));
     std::printf("terrain_triangles_median=%.0f\n", Percentile(terrainTriangles, 0.5));
     std::printf("draw_calls_median=%.0f\n", Percentile(drawCalls, 0.5));
+    std::printf("ui_quads_median=%.0f\n", Percentile(uiQuads, 0.5));
+    std::printf("cpu_ms_per_frame=%.2f\n",
+                (cpuEndMs - cpuStartMs) / static_cast<double>(frameMs.size()));
     std::printf("gl_renderer=%s\n", name.c_str());
     return 0;
 }

@@ -1,5 +1,6 @@
-// GL renderer passes: sky, scene items grouped for instancing (opaque by material, blended
-// back to front), then the interface quads in list order.
+// GL renderer passes: scene items grouped for instancing (opaque groups near to far), the sky
+// where they left the screen empty, blended items back to front, then the interface quads in
+// list order.
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -46,9 +47,6 @@ void GlRenderer::DrawPass(const RenderPass& pass, bool offscreen) {
     glFrontFace(offscreen != mirrored ? GL_CW : GL_CCW);
     if (pass.DrawScene) {
         const glm::mat4 viewProj = projection * pass.Camera.View;
-        if (pass.Light.SkyTop.a > 0.0f || pass.Light.SkyHorizon.a > 0.0f) {
-            DrawSky(pass, viewProj);
-        }
         DrawScene(pass, viewProj);
     }
     glFrontFace(GL_CCW);
@@ -56,7 +54,10 @@ void GlRenderer::DrawPass(const RenderPass& pass, bool offscreen) {
 }
 
 void GlRenderer::DrawSky(const RenderPass& pass, const glm::mat4& viewProj) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, where the depth buffer still holds its cleared value.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     _sky.Use();
@@ -72,80 +73,104 @@ void GlRenderer::DrawSky(const RenderPass& pass, const glm::mat4& viewProj) {
 
 void GlRenderer::DrawScene(const RenderPass& pass, const glm::mat4& viewProj) {
     const std::vector<DrawItem>& items = pass.Items;
-    if (items.empty()) {
-        return;
+    const bool sky = pass.Light.SkyTop.a > 0.0f || pass.Light.SkyHorizon.a > 0.0f;
+    // View space looks down -z: the larger z, the nearer. A mesh's depth is its bounds' centre.
+    const glm::mat4& view = pass.Camera.View;
+    _depths.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Mesh* mesh = FindMesh(items[i].Mesh);
+        const glm::vec3 centre = mesh != nullptr ? mesh->Centre : glm::vec3(0.0f);
+        _depths[i] = (view * (items[i].Model * glm::vec4(centre, 1.0f))).z;
     }
-    // Opaque items first, grouped by material then mesh; blended ones after, far to near.
     _order.resize(items.size());
     for (std::uint32_t i = 0; i < items.size(); ++i) {
         _order[i] = i;
     }
-    const glm::mat4& view = pass.Camera.View;
-    auto depth = [&](const DrawItem& item) { return (view * item.Model[3]).z; };
     const auto opaqueEnd = std::stable_partition(
         _order.begin(), _order.end(),
         [&](std::uint32_t i) { return items[i].Mat.BlendMode == Blend::Opaque; });
-    std::stable_sort(_order.begin(), opaqueEnd, [&](std::uint32_t a, std::uint32_t b) {
+    // Opaque items grouped by material and mesh (one instanced draw each), near first inside a
+    // group; the groups are then drawn nearest first, so the depth test spares the shading of
+    // what they hide.
+    std::sort(_order.begin(), opaqueEnd, [&](std::uint32_t a, std::uint32_t b) {
         const auto ka = MaterialKey(items[a].Mat);
         const auto kb = MaterialKey(items[b].Mat);
         if (ka != kb) {
             return ka < kb;
         }
-        return items[a].Mesh < items[b].Mesh;
+        if (items[a].Mesh != items[b].Mesh) {
+            return items[a].Mesh < items[b].Mesh;
+        }
+        return _depths[a] > _depths[b] || (_depths[a] == _depths[b] && a < b);
     });
-    // View space looks down -z: the most negative z is the farthest.
-    std::stable_sort(opaqueEnd, _order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return depth(items[a]) < depth(items[b]);
-    });
+    // Blended ones far to near.
+    std::stable_sort(opaqueEnd, _order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return _depths[a] < _depths[b]; });
 
-    struct Batch {
-        std::uint32_t First;  // into _order
-        std::uint32_t Count;
-    };
-    std::vector<Batch> batches;
-    _instanceData.clear();
-    _instanceData.reserve(items.size() * kInstanceFloats);
+    std::vector<Batch>& batches = _batches;
+    batches.clear();
+    const auto opaqueCount = static_cast<std::uint32_t>(opaqueEnd - _order.begin());
+    std::size_t opaqueBatches = 0;
     for (std::uint32_t k = 0; k < _order.size(); ++k) {
         const DrawItem& item = items[_order[k]];
-        if (batches.empty() || !SameBatch(items[_order[batches.back().First]], item)) {
-            batches.push_back({k, 0});
+        if (batches.empty() || k == opaqueCount ||
+            !SameBatch(items[_order[batches.back().First]], item)) {
+            batches.push_back({k, 0, _depths[_order[k]], 0});
+            if (k < opaqueCount) {
+                ++opaqueBatches;
+            }
         }
         ++batches.back().Count;
-        const float* m = glm::value_ptr(item.Model);
-        _instanceData.insert(_instanceData.end(), m, m + 16);
-        _instanceData.insert(_instanceData.end(),
-                             {item.Tint.r, item.Tint.g, item.Tint.b, item.Tint.a});
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    const auto bytes = static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float));
-    if (bytes > _instanceCapacity) {
-        _instanceCapacity = bytes + bytes / 2;
+    std::stable_sort(batches.begin(), batches.begin() + static_cast<std::ptrdiff_t>(opaqueBatches),
+                     [](const Batch& a, const Batch& b) { return a.Nearest > b.Nearest; });
+    _instanceData.clear();
+    _instanceData.reserve(items.size() * kInstanceFloats);
+    std::uint32_t written = 0;
+    for (Batch& batch : batches) {
+        for (std::uint32_t k = batch.First; k < batch.First + batch.Count; ++k) {
+            const DrawItem& item = items[_order[k]];
+            const float* m = glm::value_ptr(item.Model);
+            _instanceData.insert(_instanceData.end(), m, m + 16);
+            _instanceData.insert(_instanceData.end(),
+                                 {item.Tint.r, item.Tint.g, item.Tint.b, item.Tint.a});
+        }
+        batch.Instance = written;
+        written += batch.Count;
     }
-    // Orphan the store each frame so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, _instanceCapacity, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
+    if (!_instanceData.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        const auto bytes = static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float));
+        if (bytes > _instanceCapacity) {
+            _instanceCapacity = bytes + bytes / 2;
+        }
+        // Orphan the store each frame so the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, _instanceCapacity, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
+    }
 
-    _scene.Use();
-    glUniformMatrix4fv(_su.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(_su.CameraPos, 1, glm::value_ptr(pass.Camera.Position));
-    const glm::vec3 sun = glm::length(pass.Light.SunDirection) > 0.0f
-                              ? glm::normalize(pass.Light.SunDirection)
-                              : glm::vec3(0.0f, -1.0f, 0.0f);
-    glUniform3fv(_su.SunDir, 1, glm::value_ptr(sun));
-    glUniform3fv(_su.SunColor, 1, glm::value_ptr(pass.Light.SunColor));
-    glUniform3fv(_su.SkyAmbient, 1, glm::value_ptr(pass.Light.SkyAmbient));
-    glUniform3fv(_su.GroundAmbient, 1, glm::value_ptr(pass.Light.GroundAmbient));
-    glUniform3fv(_su.FogColor, 1, glm::value_ptr(pass.Light.FogColor));
-    glUniform2f(_su.FogRange, pass.Light.FogStart, pass.Light.FogEnd);
-    glUniform1i(_su.Texture, 0);
-
+    const auto useSceneProgram = [&] {
+        _scene.Use();
+        glUniformMatrix4fv(_su.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(_su.CameraPos, 1, glm::value_ptr(pass.Camera.Position));
+        const glm::vec3 sun = glm::length(pass.Light.SunDirection) > 0.0f
+                                  ? glm::normalize(pass.Light.SunDirection)
+                                  : glm::vec3(0.0f, -1.0f, 0.0f);
+        glUniform3fv(_su.SunDir, 1, glm::value_ptr(sun));
+        glUniform3fv(_su.SunColor, 1, glm::value_ptr(pass.Light.SunColor));
+        glUniform3fv(_su.SkyAmbient, 1, glm::value_ptr(pass.Light.SkyAmbient));
+        glUniform3fv(_su.GroundAmbient, 1, glm::value_ptr(pass.Light.GroundAmbient));
+        glUniform3fv(_su.FogColor, 1, glm::value_ptr(pass.Light.FogColor));
+        glUniform2f(_su.FogRange, pass.Light.FogStart, pass.Light.FogEnd);
+        glUniform1i(_su.Texture, 0);
+    };
     const Material* current = nullptr;
     const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
-    for (const Batch& batch : batches) {
+    const auto drawBatch = [&](const Batch& batch) {
         const DrawItem& first = items[_order[batch.First]];
         Mesh* mesh = FindMesh(first.Mesh);
         if (mesh == nullptr || mesh->IndexCount == 0) {
-            continue;
+            return;
         }
         const Material& mat = first.Mat;
         if (current == nullptr || !(mat == *current)) {
@@ -174,7 +199,7 @@ void GlRenderer::DrawScene(const RenderPass& pass, const glm::mat4& viewProj) {
         }
         glBindVertexArray(mesh->Vao);
         glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-        const std::uintptr_t base = static_cast<std::uintptr_t>(batch.First) * stride;
+        const std::uintptr_t base = static_cast<std::uintptr_t>(batch.Instance) * stride;
         for (GLuint c = 0; c < 5; ++c) {
             glVertexAttribPointer(kAttrModel + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(base + c * 16));
@@ -183,6 +208,22 @@ void GlRenderer::DrawScene(const RenderPass& pass, const glm::mat4& viewProj) {
                                 static_cast<GLsizei>(batch.Count));
         ++_stats.DrawCalls;
         _stats.Triangles += static_cast<std::int64_t>(mesh->IndexCount / 3) * batch.Count;
+    };
+
+    useSceneProgram();
+    for (std::size_t b = 0; b < opaqueBatches; ++b) {
+        drawBatch(batches[b]);
+    }
+    // The sky fills only what opaque geometry left uncovered, before the blended items that
+    // are drawn over it.
+    if (sky) {
+        glBindVertexArray(0);
+        DrawSky(pass, viewProj);
+        useSceneProgram();
+        current = nullptr;
+    }
+    for (std::size_t b = opaqueBatches; b < batches.size(); ++b) {
+        drawBatch(batches[b]);
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

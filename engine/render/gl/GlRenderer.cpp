@@ -1,6 +1,8 @@
 // GL renderer: resource tables with generations, uploads, passes, pixels read back.
 #include "engine/render/gl/GlRenderer.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 #include <cstring>
 
@@ -158,6 +160,16 @@ void GlRenderer::Upload(Mesh& mesh, const MeshData& data) {
     }
     glBindVertexArray(0);
     mesh.IndexCount = static_cast<GLsizei>(data.Indices.size());
+    glm::vec3 lo = data.BoundsMin;
+    glm::vec3 hi = data.BoundsMax;
+    if (lo.x > hi.x && !data.Vertices.empty()) {
+        lo = hi = data.Vertices.front().Position;
+        for (const Vertex& v : data.Vertices) {
+            lo = glm::min(lo, v.Position);
+            hi = glm::max(hi, v.Position);
+        }
+    }
+    mesh.Centre = lo.x <= hi.x ? (lo + hi) * 0.5f : glm::vec3(0.0f);
     ++_uploadsSinceRender;
     _bytesSinceRender += vertexBytes + indexBytes;
 }

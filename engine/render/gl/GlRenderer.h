@@ -52,6 +52,7 @@ private:
         GLsizeiptr IndexCapacity = 0;
         GLsizei IndexCount = 0;
         MeshUsage Usage = MeshUsage::Static;
+        glm::vec3 Centre{0.0f};  // of its bounds, object space: where it sits for sorting
     };
     struct Texture {
         std::uint32_t Generation = 0;
@@ -118,6 +119,15 @@ private:
 
     // Reused per frame.
     std::vector<std::uint32_t> _order;
+    std::vector<float> _depths;  // per item: view-space depth of its mesh's centre
+    // Items drawn with one instanced call.
+    struct Batch {
+        std::uint32_t First = 0;  // into _order
+        std::uint32_t Count = 0;
+        float Nearest = 0.0f;        // view-space depth of its nearest item
+        std::uint32_t Instance = 0;  // its first instance in the instance buffer
+    };
+    std::vector<Batch> _batches;
     std::vector<float> _instanceData;
     std::vector<UiVertex> _uiVertices;
 
