@@ -4,17 +4,20 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
+#include "game/battle/view/CameraRoot.h"
 #include "game/battle/view/EffectService.h"
 #include "game/battle/view/ModelLibrary.h"
 #include "game/battle/view/Primitives.h"
 #include "game/battle/view/TerrainView.h"
 #include "game/battle/view/ViewNoise.h"
 #include "game/battle/world/DTreeUnit.h"
+#include "game/battle/world/DigPlayer.h"
 #include "game/battle/world/MapRoot.h"
 #include "game/battle/world/MapTemplate.h"
 
@@ -51,6 +54,13 @@ void DressMap(engine::GameObject& root, const MapTemplateData& data, const std::
             ModelLibrary::Dress(o, it != data.TreeKinds.end() ? it->second.Model : "Props/" + kind);
             auto* view = o.AddComponent<TreeView>();
             view->Tree = tree;
+            // The model's bounding radius gives its size: crowns are about half as wide as the
+            // tree is tall.
+            const float size =
+                ModelLibrary::Get(it != data.TreeKinds.end() ? it->second.Model : "Props/" + kind)
+                    ->CullRadius;
+            view->CrownRadius = size * 0.45f;
+            view->Height = size * 1.4f;
             if (engine::Transform* pivot = o.GetTransform().Find(ModelLibrary::PivotName)) {
                 view->Pivot = &pivot->GetGameObject();
             }
@@ -82,6 +92,33 @@ void TreeView::Prepare(const engine::render::FrameView& frame,
         return;
     }
     const glm::vec3 position = GetTransform().Position();
+    bool seen = false;
+    bool hides = false;
+    const CameraRoot* camera = CameraRoot::Instance();
+    const DigPlayer* master = camera != nullptr ? camera->Master.Get() : nullptr;
+    const float scale = GetTransform().LossyScale().y;
+    for (const engine::render::PassView& pass : passes) {
+        seen = seen || pass.View.IntersectsSphere(position + glm::vec3(0, 1, 0), 2.5f);
+        // Only the battle's own view looks at the player's digger; a fallen tree hides nothing.
+        if (pass.IsWindow && master != nullptr && !tree->IsFallDown) {
+            hides = hides ||
+                    TreeHidesTarget(pass.State.Position,
+                                    master->GetTransform().Position() + glm::vec3(0.0f, 0.5f, 0.0f),
+                                    position, CrownRadius * scale, Height * scale);
+        }
+    }
+    if (_lastTime < 0.0) {
+        _lastTime = frame.UnscaledTime;
+    }
+    const auto dt = static_cast<float>(std::clamp(frame.UnscaledTime - _lastTime, 0.0, 0.25));
+    _lastTime = frame.UnscaledTime;
+    // A quick fade rather than a pop as the digger passes behind it.
+    const float target = hides ? kSeeThroughAlpha : 1.0f;
+    const float step = 4.0f * dt;
+    _opacity =
+        _opacity < target ? std::min(target, _opacity + step) : std::max(target, _opacity - step);
+    FadeToward(hides);
+
     if (tree->IsFallDown) {
         if (!_puffed) {
             _puffed = true;
@@ -94,20 +131,66 @@ void TreeView::Prepare(const engine::render::FrameView& frame,
         return;
     }
     engine::GameObject* pivot = Pivot.Get();
-    if (pivot == nullptr) {
-        return;
-    }
-    bool seen = false;
-    for (const engine::render::PassView& pass : passes) {
-        seen = seen || pass.View.IntersectsSphere(position + glm::vec3(0, 1, 0), 2.5f);
-    }
-    if (!seen) {
+    if (pivot == nullptr || !seen) {
         return;
     }
     const float t = static_cast<float>(frame.Time) * SwayHz + Phase;
     const float a = std::sin(t * 2.0f * std::numbers::pi_v<float>) * SwayDegrees;
     const float b = std::cos(t * 1.3f * std::numbers::pi_v<float>) * SwayDegrees * 0.6f;
     pivot->GetTransform().SetLocalRotation(glm::quat(glm::radians(glm::vec3(a, 0.0f, b))));
+}
+
+bool TreeHidesTarget(glm::vec3 camera, glm::vec3 target, glm::vec3 treeBase, float radius,
+                     float height) {
+    // On the ground plane: how far along the sight line the tree stands and how far from it.
+    const glm::vec2 c(camera.x, camera.z);
+    const glm::vec2 d = glm::vec2(target.x, target.z) - c;
+    const float length2 = glm::dot(d, d);
+    if (length2 < 1e-6f) {
+        return false;
+    }
+    const glm::vec2 p(treeBase.x, treeBase.z);
+    const float t = glm::dot(p - c, d) / length2;
+    // Behind the camera, or beyond the digger (where it hides nothing of it).
+    if (t <= 0.0f || t >= 1.0f) {
+        return false;
+    }
+    if (glm::length(p - (c + d * t)) > radius) {
+        return false;
+    }
+    // The sight line comes down toward the digger; a tree lower than the line there lets it
+    // pass over.
+    const float lineHeight = camera.y + (target.y - camera.y) * t - treeBase.y;
+    return lineHeight < height;
+}
+
+void TreeView::FadeToward(bool hides) {
+    if (!_partsFound) {
+        if (!hides) {
+            return;  // nothing to fade until it first stands in the way
+        }
+        _partsFound = true;
+        for (engine::render::MeshRenderer* r :
+             GetGameObject().GetComponentsInChildren<engine::render::MeshRenderer>()) {
+            if (r->Mat.BlendMode == engine::render::Blend::Opaque) {
+                _parts.push_back({r, r->Mat});
+            }
+        }
+    }
+    for (Part& part : _parts) {
+        engine::render::MeshRenderer* r = part.Renderer.Get();
+        if (r == nullptr) {
+            continue;
+        }
+        if (_opacity >= 1.0f) {
+            r->Mat = part.Solid;
+            continue;
+        }
+        r->Mat = part.Solid;
+        r->Mat.BlendMode = engine::render::Blend::Alpha;
+        r->Mat.DepthWrite = false;
+        r->Mat.Color.a = part.Solid.Color.a * _opacity;
+    }
 }
 
 void DecalLayerView::Prepare(const engine::render::FrameView& /*frame*/,
