@@ -170,7 +170,7 @@ void PauseMenu::BuildView() {
     pop->Kind = UIAppear::Style::Pop;
     pop->StartScale = 0.92f;
     pop->Duration = 0.22f;
-    ui::MakePanel(*panel, "PausePanelBg", theme::kPanel, theme::kPanelRadius, true);
+    ui::MakePanel(*panel, "PausePanelBg", theme::kPanelSolid, theme::kPanelRadius, true);
 
     engine::GameObject* title = engine::GameObject::Create("PauseTitle", panel);
     ui::Place(*title, {0.5f, 0.0f}, {kPanelSize.x - 80.0f, 60.0f}, {0.0f, 26.0f});

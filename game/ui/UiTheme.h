@@ -14,6 +14,9 @@ inline constexpr glm::vec4 kOutline{0.06f, 0.07f, 0.12f, 0.92f};
 
 // Panels: translucent dark backing with soft corners.
 inline constexpr glm::vec4 kPanel{0.07f, 0.09f, 0.15f, 0.80f};
+// Panels full of controls (settings): the names and numbers of the battle behind would show
+// through the lighter backing and muddle the labels.
+inline constexpr glm::vec4 kPanelSolid{0.07f, 0.09f, 0.15f, 0.95f};
 inline constexpr glm::vec4 kPanelLight{0.16f, 0.19f, 0.28f, 0.85f};
 inline constexpr glm::vec4 kRowMaster{0.95f, 0.72f, 0.10f, 0.42f};
 inline constexpr glm::vec4 kRowOther{0.0f, 0.0f, 0.0f, 0.28f};

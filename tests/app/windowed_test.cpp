@@ -136,10 +136,10 @@ PictureStats StatsOf(const engine::render::Image& image) {
     return stats;
 }
 
-// The screens a player meets, from one scripted run: the start scene, a battle 20 s in with
-// holes dug, the pause menu over it, and the end window. Each picture has the window's size and
-// real content (no single colour covers most of it); the menu and the end window dim the battle
-// behind them. VALDRIX_SCREENSHOT_DIR keeps the pictures for a person to look at.
+// The screens a player meets, from one scripted run: the start scene, a battle 18 s in with
+// holes dug and a rival falling, the pause menu over it, and the end window. Each picture has the
+// window's size and real content (no single colour covers most of it); the menu and the end window
+// dim the battle behind them. VALDRIX_SCREENSHOT_DIR keeps the pictures for a person to look at.
 TEST(Windowed, ScreenshotsOfTheStartScreenABattleThePauseMenuAndTheEndWindow) {
     if (!HaveDisplay()) {
         GTEST_SKIP() << "needs a display: scripts/test runs the tests under xvfb-run";
@@ -151,32 +151,35 @@ TEST(Windowed, ScreenshotsOfTheStartScreenABattleThePauseMenuAndTheEndWindow) {
     const auto shot = [&](const char* name) {
         return "screenshot " + (shots / name).string() + "\n";
     };
-    const fs::path script = scratch.Write("screens.txt",
-                                          "click Btn_agree\n"
-                                          "scene StartBattle\n"
-                                          "wait 30\n" +
-                                              shot("start.png") +
-                                              "click StartBattleBtn\n"
-                                              "scene Battle_Dev 1200\n"
-                                              "press W\n"
-                                              "wait 300\n"
-                                              "press D\n"
-                                              "wait 40\n"
-                                              "release D\n"
-                                              "wait 300\n"
-                                              "press A\n"
-                                              "wait 40\n"
-                                              "release A\n"
-                                              "wait 520   # 20 s into the battle\n" +
-                                              shot("battle.png") + "release W\n" + "tap Esc\n" +
-                                              "wait 15\n" + shot("pause.png") +
-                                              "tap Esc\n"
-                                              "wait 740  # the battle ends\n" +
-                                              shot("end.png") +
-                                              "click ReturnBtn 600\n"
-                                              "scene StartBattle 600\n");
+    // A zigzag from the start: 18 s in, a rival that crossed it is falling into its hole (the
+    // moment moves with every frame before it, the start screen's picture included).
+    const std::string zigzag = R"(press W
+wait 150
+press A
+wait 25
+release A
+wait 150
+press D
+wait 25
+release D
+wait 150
+press A
+wait 25
+release A
+wait 150
+press D
+wait 25
+release D
+wait 400
+)";
+    const fs::path script = scratch.Write(
+        "screens.txt", "click Btn_agree\nscene StartBattle\nwait 29\n" + shot("start.png") +
+                           "click StartBattleBtn\nscene Battle_Dev 1200\n" + zigzag +
+                           shot("battle.png") + "release W\ntap Esc\nwait 15\n" +
+                           shot("pause.png") + "tap Esc\nwait 1440\n" + shot("end.png") +
+                           "click ReturnBtn 600\nscene StartBattle 600\n");
     const ProgramResult run = RunIn(
-        scratch, "--script " + Quoted(script) + " --size 640x360 --seed 7 --battle-seconds 30");
+        scratch, "--script " + Quoted(script) + " --size 640x360 --seed 7 --battle-seconds 40");
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     std::map<std::string, PictureStats> stats;
     for (const char* name : {"start.png", "battle.png", "pause.png", "end.png"}) {

@@ -79,6 +79,8 @@ UIBattleEndWnd* UIBattleEndWnd::Build(engine::GameObject& canvas) {
     grid->Spacing = {16.0f, 4.0f};
     grid->StartAxis = engine::ui::GridAxis::Vertical;
     grid->AlignX = engine::ui::LayoutAlign::Center;
+    // A short roster sits between the title and the way back, not under the title.
+    grid->AlignY = engine::ui::LayoutAlign::Center;
     wnd->_rowsParent = rows;
 
     engine::GameObject* buttonSlot = engine::GameObject::Create("ReturnBtnSlot", panel);
@@ -181,11 +183,11 @@ void UIBattleEndWnd::ShowRows() {
         const int columns = count <= 9 ? 1 : (count <= 18 ? 2 : 3);
         const int perColumn = (count + columns - 1) / columns;
         const float height = engine::ui::RectOf(*parent).SizeDelta.y;
-        const float cell = std::min(38.0f, (height - 4.0f * static_cast<float>(perColumn - 1)) /
+        const float cell = std::min(44.0f, (height - 4.0f * static_cast<float>(perColumn - 1)) /
                                                static_cast<float>(perColumn));
         grid->Constraint = engine::ui::GridConstraint::FixedRowCount;
         grid->ConstraintCount = perColumn;
-        grid->CellSize = {columns == 3 ? 216.0f : 300.0f, cell};
+        grid->CellSize = {columns == 3 ? 216.0f : (columns == 2 ? 300.0f : 400.0f), cell};
     }
     for (const EndWindowRow& row : _rows) {
         engine::GameObject* copy =

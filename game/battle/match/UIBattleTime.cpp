@@ -31,7 +31,9 @@ UIBattleTime* UIBattleTime::Build(engine::GameObject& canvas) {
     view->_go = root;
 
     engine::GameObject* special = engine::GameObject::Create("BattleCountdown", root);
-    ui::Place(*special, {0.5f, 0.4f}, {400.0f, 200.0f});
+    // Above the player's digger, which the camera keeps near the middle: the last seconds never
+    // hide what is about to happen around it.
+    ui::Place(*special, {0.5f, 0.27f}, {400.0f, 200.0f});
     ui::LabelStyle big;
     big.Size = theme::kTextHuge;
     big.Color = theme::kMasterYellow;
