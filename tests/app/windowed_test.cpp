@@ -136,7 +136,7 @@ PictureStats StatsOf(const engine::render::Image& image) {
     return stats;
 }
 
-// The screens a player meets, from one scripted run: the start scene, a battle 18 s in with
+// The screens a player meets, from one scripted run: the start scene, a battle 17 s in with
 // holes dug and a rival falling, the pause menu over it, and the end window. Each picture has the
 // window's size and real content (no single colour covers most of it); the menu and the end window
 // dim the battle behind them. VALDRIX_SCREENSHOT_DIR keeps the pictures for a person to look at.
@@ -151,14 +151,10 @@ TEST(Windowed, ScreenshotsOfTheStartScreenABattleThePauseMenuAndTheEndWindow) {
     const auto shot = [&](const char* name) {
         return "screenshot " + (shots / name).string() + "\n";
     };
-    // A zigzag from the start: 18 s in, a rival that crossed it is falling into its hole (the
+    // A zigzag from the start: 17 s in, a rival that crossed it is falling into its hole (the
     // moment moves with every frame before it, the start screen's picture included).
     const std::string zigzag = R"(press W
 wait 150
-press A
-wait 25
-release A
-wait 150
 press D
 wait 25
 release D
@@ -170,13 +166,17 @@ wait 150
 press D
 wait 25
 release D
-wait 400
+wait 150
+press A
+wait 25
+release A
+wait 364
 )";
     const fs::path script = scratch.Write(
         "screens.txt", "click Btn_agree\nscene StartBattle\nwait 29\n" + shot("start.png") +
                            "click StartBattleBtn\nscene Battle_Dev 1200\n" + zigzag +
                            shot("battle.png") + "release W\ntap Esc\nwait 15\n" +
-                           shot("pause.png") + "tap Esc\nwait 1440\n" + shot("end.png") +
+                           shot("pause.png") + "tap Esc\nwait 1480\n" + shot("end.png") +
                            "click ReturnBtn 600\nscene StartBattle 600\n");
     const ProgramResult run = RunIn(
         scratch, "--script " + Quoted(script) + " --size 640x360 --seed 7 --battle-seconds 40");
