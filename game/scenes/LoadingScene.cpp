@@ -104,8 +104,12 @@ void LoadingScene::AddNameLine(const std::string& name, bool isMaster) {
     engine::ui::Text* label = ui::MakeLabel(*line, "LoadingNameText", name, style);
     engine::ui::RectOf(label->GetGameObject()).Stretch({24.0f, 0.0f}, {12.0f, 0.0f});
     label->AlignX = engine::render::TextAlign::Start;
-    line->AddComponent<UIAppear>()->Kind = UIAppear::Style::Pop;
-    line->GetComponent<UIAppear>()->StartScale = 1.25f;
+    // Set up while inactive: the first frame already pops from the line's own start scale.
+    line->SetActive(false);
+    auto* appear = line->AddComponent<UIAppear>();
+    appear->Kind = UIAppear::Style::Pop;
+    appear->StartScale = 1.25f;
+    line->SetActive(true);
 }
 
 }  // namespace game
