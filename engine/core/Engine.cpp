@@ -517,37 +517,56 @@ void Engine::FinishBeforeNextPhysicsStep(ComponentId owner, std::function<void()
     }
 }
 
-void Engine::RunBeforeStepWork() {
-    if (_beforeStep.empty() && _finishBeforeStep.empty()) {
-        return;
+namespace {
+
+// Waits for every lane's worker, also when the work in between throws: no game code may run
+// beside them.
+struct WaitForWorkers {
+    std::vector<std::unique_ptr<StepWorker>>& Workers;
+    void Wait() {
+        for (auto& worker : Workers) {
+            if (worker != nullptr) {
+                worker->Wait();
+            }
+        }
     }
+    ~WaitForWorkers() { Wait(); }
+};
+
+}  // namespace
+
+std::vector<std::vector<std::function<void()>>> Engine::TakeLaneBatches(
+    std::vector<BesideStep>& pieces) {
     std::vector<std::vector<std::function<void()>>> batches(_stepLanes);
-    for (BesideStep& piece : _beforeStep) {
+    for (BesideStep& piece : pieces) {
         if (Resolve(piece.Owner) != nullptr) {
             batches[piece.Lane].push_back(std::move(piece.Work));
         }
     }
-    _beforeStep.clear();
+    pieces.clear();
     _stepWorkers.resize(_stepLanes);
+    return batches;
+}
+
+void Engine::StartLane(int lane, std::vector<std::function<void()>> batch) {
+    if (batch.empty()) {
+        return;
+    }
+    if (_stepWorkers[lane] == nullptr) {
+        _stepWorkers[lane] = std::make_unique<StepWorker>();
+    }
+    _stepWorkers[lane]->Start(std::move(batch));
+}
+
+void Engine::RunBeforeStepWork() {
+    if (_beforeStep.empty() && _finishBeforeStep.empty()) {
+        return;
+    }
+    std::vector<std::vector<std::function<void()>>> batches = TakeLaneBatches(_beforeStep);
     {
-        struct WaitForWorkers {
-            std::vector<std::unique_ptr<StepWorker>>& Workers;
-            ~WaitForWorkers() {
-                for (auto& worker : Workers) {
-                    if (worker != nullptr) {
-                        worker->Wait();
-                    }
-                }
-            }
-        } wait{_stepWorkers};
+        WaitForWorkers wait{_stepWorkers};
         for (int lane = 1; lane < _stepLanes; ++lane) {
-            if (batches[lane].empty()) {
-                continue;
-            }
-            if (_stepWorkers[lane] == nullptr) {
-                _stepWorkers[lane] = std::make_unique<StepWorker>();
-            }
-            _stepWorkers[lane]->Start(std::move(batches[lane]));
+            StartLane(lane, std::move(batches[lane]));
         }
         // The main thread would only wait: it takes lane 0 itself.
         for (const auto& work : batches[0]) {
@@ -573,36 +592,11 @@ void Engine::StepPhysics() {
         }
         return;
     }
-    std::vector<std::vector<std::function<void()>>> batches(_stepLanes);
-    for (BesideStep& piece : _besideStep) {
-        if (Resolve(piece.Owner) != nullptr) {
-            batches[piece.Lane].push_back(std::move(piece.Work));
-        }
-    }
-    _besideStep.clear();
-    _stepWorkers.resize(_stepLanes);
+    std::vector<std::vector<std::function<void()>>> batches = TakeLaneBatches(_besideStep);
     for (int lane = 0; lane < _stepLanes; ++lane) {
-        if (batches[lane].empty()) {
-            continue;
-        }
-        if (_stepWorkers[lane] == nullptr) {
-            _stepWorkers[lane] = std::make_unique<StepWorker>();
-        }
-        _stepWorkers[lane]->Start(std::move(batches[lane]));
+        StartLane(lane, std::move(batches[lane]));
     }
-    // The workers are waited for even when the step throws: the frame's game code must not
-    // run beside them.
-    struct WaitForWorkers {
-        std::vector<std::unique_ptr<StepWorker>>& Workers;
-        void Wait() {
-            for (auto& worker : Workers) {
-                if (worker != nullptr) {
-                    worker->Wait();
-                }
-            }
-        }
-        ~WaitForWorkers() { Wait(); }
-    } wait{_stepWorkers};
+    WaitForWorkers wait{_stepWorkers};
     if (_physics == nullptr) {
         wait.Wait();
         return;

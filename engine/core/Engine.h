@@ -159,6 +159,11 @@ private:
     void ApplyPendingLoad();
     void StepPhysics();
     void RunBeforeStepWork();
+    struct BesideStep;
+    // The live owners' pieces per lane, taken out of `pieces`; one worker slot per lane.
+    std::vector<std::vector<std::function<void()>>> TakeLaneBatches(
+        std::vector<BesideStep>& pieces);
+    void StartLane(int lane, std::vector<std::function<void()>> batch);
     int CheckedLane(int lane) const;
     static void MarkTree(GameObject& object);
     static void CollectTree(GameObject& object, std::vector<GameObject*>& out);
