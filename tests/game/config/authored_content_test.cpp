@@ -101,6 +101,12 @@ TEST_F(AuthoredContent, HolesAndTreesPayForEveryLevel) {
     }
 }
 
+// Mean free experience a robot earns per second off screen while digging.
+double FreeExpPerSecond(const RobotCfgEntry& e) {
+    const double gift = (e.CheatExpMinCnt + e.CheatExpMaxCnt) / 2.0;
+    return gift / ((e.CheatMinInterval + e.CheatMaxInterval) / 2.0);
+}
+
 TEST_F(AuthoredContent, RobotProfilesOneToTenGrowSharper) {
     auto robots = Load<RobotCfg>();
     ASSERT_EQ(robots.EntryList.size(), 10u);
@@ -124,7 +130,15 @@ TEST_F(AuthoredContent, RobotProfilesOneToTenGrowSharper) {
         EXPECT_LE(e->CheatBeginDelay, prev->CheatBeginDelay) << id;
         ASSERT_FALSE(e->ChaseLvExtProbDic.empty());
         EXPECT_GT(e->ChaseLvExtProbDic.front().V1, prev->ChaseLvExtProbDic.front().V1) << id;
+        // A fall to the bottom costs everything gathered, so a sharper robot takes that risk
+        // while it has little to lose and hardly once it has grown; a clumsy one the reverse.
+        EXPECT_LE(e->ChaseLvExtProbDic.back().V1, prev->ChaseLvExtProbDic.back().V1) << id;
+        EXPECT_GT(FreeExpPerSecond(*e), FreeExpPerSecond(*prev)) << id;
     }
+    const RobotCfgEntry* sharpest = robots.GetEntry(10);
+    EXPECT_LT(sharpest->ChaseLvExtProbDic.back().V1, sharpest->ChaseLvExtProbDic.front().V1);
+    const RobotCfgEntry* clumsiest = robots.GetEntry(1);
+    EXPECT_GT(clumsiest->ChaseLvExtProbDic.back().V1, clumsiest->ChaseLvExtProbDic.front().V1);
 }
 
 TEST_F(AuthoredContent, BattleRostersGrowAndNameExistingProfiles) {
