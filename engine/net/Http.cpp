@@ -233,7 +233,10 @@ HttpResponse HttpSend(const HttpRequest& request) {
             return response;
         }
         if (rc != CURLE_OK) {
-            response.Error = errorText[0] ? errorText : curl_easy_strerror(rc);
+            const std::string text = errorText[0] ? errorText : curl_easy_strerror(rc);
+            // libcurl words a time-out after the phase it struck in ("Operation timed out
+            // after ...", "SSL connection timeout"); callers get one wording for all of them.
+            response.Error = rc == CURLE_OPERATION_TIMEDOUT ? "timed out (" + text + ")" : text;
             return response;
         }
         if (response.Status >= 300 && response.Status < 400) {

@@ -35,10 +35,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    bool Ok = false;   // a 2xx answer within every limit
-    long Status = 0;   // last HTTP status seen, 0 when none
-    std::string Body;  // empty unless Ok
-    std::string Error;
+    bool Ok = false;    // a 2xx answer within every limit
+    long Status = 0;    // last HTTP status seen, 0 when none
+    std::string Body;   // empty unless Ok
+    std::string Error;  // a time-out, wherever it struck, reads "timed out (...)"
     std::string FinalUrl;
 };
 

@@ -120,7 +120,9 @@ TEST_F(HttpTest, SilentServerTimesOut) {
     request.TimeoutMs = 500;
     const auto r = HttpGet(request);
     EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find("imed out"), std::string::npos) << r.Error;
+    // The same words whether the time-out struck while connecting, in the TLS handshake or
+    // while waiting for the answer (which a loaded machine decides).
+    EXPECT_EQ(r.Error.rfind("timed out", 0), 0u) << r.Error;
 }
 
 TEST(HttpSend, BodiesReachTheServiceAndRedirectsKeepThemOnlyWhenTheyMust) {
