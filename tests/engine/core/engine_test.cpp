@@ -63,8 +63,10 @@ protected:
 TEST_F(EngineLoop, FrameRunsPhasesInOrder) {
     EngineOptions opts;
     opts.FrameSeconds = 0.02;  // exactly one fixed step per frame
-    Engine eng(std::move(opts));
+    // Made before the engine, so it outlives the engine, which tells it of every object that
+    // goes when the engine does.
     FakePhysics physics;
+    Engine eng(std::move(opts));
     eng.SetPhysics(&physics);
     eng.SetInputHook([] { Note("input"); });
     eng.SetRenderHook([] { Note("render"); });
@@ -312,10 +314,10 @@ struct WatchingPhysics : engine::PhysicsHook {
 TEST_F(EngineLoop, WorkHandedOverRunsOffTheMainThreadAndEndsBeforeTheStepsEvents) {
     EngineOptions opts;
     opts.FrameSeconds = 0.02;
-    Engine eng(std::move(opts));
     std::atomic<int> ran{0};
-    WatchingPhysics physics;
+    WatchingPhysics physics;  // outlives the engine, as above
     physics.Ran = &ran;
+    Engine eng(std::move(opts));
     eng.SetPhysics(&physics);
     auto* owner = GameObject::Create("A")->AddComponent<Handover>();
     std::vector<int> order;
@@ -365,9 +367,9 @@ TEST_F(EngineLoop, StepLanesRunAtTheSameTime) {
     EngineOptions opts;
     opts.FrameSeconds = 0.02;
     opts.StepLanes = 2;
+    FakePhysics physics;  // outlives the engine, as above
     Engine eng(std::move(opts));
     ASSERT_EQ(eng.StepLanes(), 2);
-    FakePhysics physics;
     eng.SetPhysics(&physics);
     auto* owner = GameObject::Create("A")->AddComponent<Handover>();
     // Lane 0 waits for lane 1: on a single thread, in lane order, it would wait in vain.
