@@ -478,6 +478,12 @@ TEST(GridBroadphase, PairsAreBulletsTreePairsWhoseBoxesOverlap) {
     EXPECT_GT(compared, 3000);
     std::printf("broadphase steps=300 pairs_compared=%lld tree_pairs_without_overlap=%lld\n",
                 compared, treeOnly);
+    // Bullet's tree leaves its proxies to whoever made them (a world removes its bodies).
+    for (Entry& e : entries) {
+        if (e.Live()) {
+            remove(e);
+        }
+    }
 }
 
 }  // namespace
