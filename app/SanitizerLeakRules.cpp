@@ -22,4 +22,10 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n";
 }
+
+extern "C" const char* __lsan_default_options() {
+    // The rules above are expected to match: a count of them on every exit would only add
+    // lines to what the program writes, which its callers and tests read.
+    return "print_suppressions=0";
+}
 #endif
