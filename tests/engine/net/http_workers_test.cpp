@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "support/NetPeers.h"
+#include "support/WaitFor.h"
 
 namespace engine::net {
 namespace {
@@ -27,21 +28,21 @@ TEST(HttpWorkers, CompletionsRunOnTheMainThreadDuringFrames) {
         r.TimeoutMs = timeoutMs;
         return r;
     };
-    // The silent server holds one worker for its whole time-out; the other keeps serving.
-    workers.Get(request("https://127.0.0.1:" + std::to_string(silent.Port()) + "/v1/now", 1500),
+    // The silent server holds one worker for its whole time-out; the other keeps serving, and
+    // is done long before that time-out even on a loaded machine.
+    workers.Get(request("https://127.0.0.1:" + std::to_string(silent.Port()) + "/v1/now", 3000),
                 [&](const HttpResponse& r) {
                     onMain = onMain && std::this_thread::get_id() == mainThread;
                     done.push_back(r.Ok ? "silent ok" : "silent failed");
                 });
-    workers.Get(request(nginx.HttpsBase() + "/v1/now", 5000), [&](const HttpResponse& r) {
+    workers.Get(request(nginx.HttpsBase() + "/v1/now", 20000), [&](const HttpResponse& r) {
         onMain = onMain && std::this_thread::get_id() == mainThread;
         done.push_back(r.Ok ? "now ok" : "now failed: " + r.Error);
     });
-    for (int i = 0; i < 2000 && done.size() < 2; ++i) {
+    ASSERT_TRUE(testing_support::WaitFor([&] {
         engine.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(done.size(), 2u);
+        return done.size() == 2;
+    }));
     EXPECT_EQ(done[0], "now ok");
     EXPECT_EQ(done[1], "silent failed");
     EXPECT_TRUE(onMain);

@@ -60,7 +60,9 @@ NetTimeSettings SntpAt(uint16_t port) {
     NetTimeSettings s;
     s.NtpHost = "127.0.0.1";
     s.NtpPort = port;
-    s.NtpReceiveTimeoutMs = 300;
+    // Every scripted peer answers at once: the time-out only ends a wait that went wrong, so
+    // a loaded machine's late answer is never read as a failure.
+    s.NtpReceiveTimeoutMs = 20000;
     return s;
 }
 
@@ -199,12 +201,14 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(_nginx->Error().empty()) << _nginx->Error(); }
 
-    // SNTP that always fails (an empty reply), HTTPS at `url`.
-    NetTimeSettings FallbackTo(const std::string& url, uint16_t failingPort) const {
+    // SNTP that always fails (an empty reply), HTTPS at `url`. Only a server that never
+    // answers waits the time-out, so only that case makes it short.
+    NetTimeSettings FallbackTo(const std::string& url, uint16_t failingPort,
+                               int timeoutSec = 20) const {
         NetTimeSettings s = SntpAt(failingPort);
         s.HttpTimeUrl = url;
         s.CaFile = _nginx->CaFile();
-        s.HttpTimeoutSec = 1;
+        s.HttpTimeoutSec = timeoutSec;
         return s;
     }
 
@@ -238,11 +242,12 @@ TEST_F(NTPMgrHttps, BothFailingLeavesTheAnchorAlone) {
         const char* Name;
         std::string Url;
         const char* Logged;  // what "NTP Second Sync" is followed by
+        int TimeoutSec = 20;
     };
     const std::string base = _nginx->HttpsBase();
     const Case cases[] = {
         {"bad certificate", _nginx->UntrustedBase() + "/v1/now", ""},
-        {"slow server", "https://127.0.0.1:" + std::to_string(slow.Port()) + "/v1/now", ""},
+        {"slow server", "https://127.0.0.1:" + std::to_string(slow.Port()) + "/v1/now", "", 1},
         {"oversized body", base + "/big/v1/now", ""},
         {"error body", base + "/error/v1/now", "error"},
         {"CurrentTime 0", base + "/zero/v1/now", "{\"CurrentTime\":0}"},
@@ -257,7 +262,7 @@ TEST_F(NTPMgrHttps, BothFailingLeavesTheAnchorAlone) {
         Fixture f(SntpAt(good.Port()));
         ASSERT_TRUE(SyncDirect(*f.Mgr));
         const NTPTimeInfo before = f.Mgr->CurTimeInfo();
-        f.Mgr->SetSettings(FallbackTo(c.Url, broken.Port()));
+        f.Mgr->SetSettings(FallbackTo(c.Url, broken.Port(), c.TimeoutSec));
         f.RealMs += 5000;
         engine::LogCapture log;
         EXPECT_FALSE(SyncDirect(*f.Mgr)) << c.Name;
@@ -272,9 +277,7 @@ TEST_F(NTPMgrHttps, BothFailingLeavesTheAnchorAlone) {
 TEST_F(NTPMgrHttps, ChronyServesTheDirectSync) {
     testpeers::ChronyPeer chrony;
     ASSERT_TRUE(chrony.Error().empty()) << chrony.Error();
-    NetTimeSettings s = SntpAt(chrony.Port());
-    s.NtpReceiveTimeoutMs = 3000;
-    NTPMgr mgr(s, NetTimeClock::System(), [] { return true; });
+    NTPMgr mgr(SntpAt(chrony.Port()), NetTimeClock::System(), [] { return true; });
     ASSERT_TRUE(SyncDirect(mgr));
     EXPECT_EQ(mgr.LastDirectSource(), "sntp");
     const auto device = std::chrono::duration_cast<std::chrono::milliseconds>(

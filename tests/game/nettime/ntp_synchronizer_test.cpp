@@ -43,7 +43,11 @@ Bytes GoodReply(const Bytes& request) {
     return r;
 }
 
-NTPSynchronizer::Options At(uint16_t port, int timeoutMs = 1000) {
+// Peers that answer wait for their answer this long: the time-out only ends a wait that went
+// wrong, so a loaded machine's late answer is never read as a failure.
+constexpr int kPatientMs = 20000;
+
+NTPSynchronizer::Options At(uint16_t port, int timeoutMs = kPatientMs) {
     return {"127.0.0.1", port, timeoutMs};
 }
 
@@ -66,6 +70,7 @@ TEST(NTPSynchronizer, HostileRepliesAreRefused) {
         const char* Name;
         std::function<Bytes(const Bytes&)> Make;
         int DelayMs = 0;
+        int TimeoutMs = kPatientMs;
     };
     auto spoil = [](std::function<void(Bytes&)> f) {
         return [f](const Bytes& req) {
@@ -98,12 +103,13 @@ TEST(NTPSynchronizer, HostileRepliesAreRefused) {
         {"kiss RSTR", kiss("RSTR")},
         {"transmit 0", spoil([](Bytes& r) { std::fill(r.begin() + 40, r.end(), 0); })},
         {"originate mismatch", spoil([](Bytes& r) { r[31] ^= 1; })},
-        {"reply after the time-out", GoodReply, 400},
+        // The peer's destruction cuts its delay short, so the long one costs nothing.
+        {"reply after the time-out", GoodReply, 60000, 200},
     };
     for (const auto& c : cases) {
         testpeers::ScriptedSntpPeer peer(c.Make, c.DelayMs);
         ASSERT_NE(peer.Port(), 0);
-        NTPSynchronizer sync(At(peer.Port(), 200));
+        NTPSynchronizer sync(At(peer.Port(), c.TimeoutMs));
         engine::LogCapture log;
         const auto out = QueryDirect(sync);
         EXPECT_FALSE(out.Ok) << c.Name;
@@ -144,7 +150,7 @@ TEST(NTPSynchronizer, RequestsAreFreshZeroedPacketsWithANewNonce) {
 TEST(NTPSynchronizer, ChronyAnswerIsAcceptedAndCloseToTheSystemClock) {
     testpeers::ChronyPeer chrony;
     ASSERT_TRUE(chrony.Error().empty()) << chrony.Error();
-    NTPSynchronizer sync(At(chrony.Port(), 3000));
+    NTPSynchronizer sync(At(chrony.Port()));
     const int64_t before = SystemMs();
     const auto out = QueryDirect(sync);
     const int64_t after = SystemMs();
@@ -165,9 +171,8 @@ NTPSynchronizerState WaitForFinal(NTPSynchronizer& sync) {
 TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
     testpeers::ScriptedSntpPeer good(GoodReply);
     std::atomic<int64_t> clock{5000};
-    // A generous time-out: on a loaded machine the peer's thread may answer late.
     NTPSynchronizer sync(
-        At(good.Port(), 5000), [&] { return clock.load(); }, [] { return true; });
+        At(good.Port()), [&] { return clock.load(); }, [] { return true; });
     std::atomic<int> ended{0};
     const int64_t before = SystemMs();
     sync.DoWorkWithThread([&] { ++ended; });
@@ -183,7 +188,7 @@ TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
 
     // A second request while one runs is answered at once and starts nothing.
     testpeers::ScriptedSntpPeer slow(GoodReply, 300);
-    NTPSynchronizer busy(At(slow.Port(), 5000), {}, [] { return true; });
+    NTPSynchronizer busy(At(slow.Port()), {}, [] { return true; });
     busy.DoWorkWithThread(nullptr);
     int refused = 0;
     busy.DoWorkWithThread([&] { ++refused; });
@@ -194,7 +199,7 @@ TEST(NTPSynchronizer, WorkerPublishesOneFinalStateAfterItsWork) {
 
 TEST(NTPSynchronizer, FailuresAndNoNetworkAreFinalStates) {
     testpeers::ScriptedSntpPeer bad([](const Bytes&) { return Bytes{}; });
-    NTPSynchronizer failing(At(bad.Port(), 200), {}, [] { return true; });
+    NTPSynchronizer failing(At(bad.Port()), {}, [] { return true; });
     engine::LogCapture log;
     failing.DoWorkWithThread(nullptr);
     EXPECT_EQ(WaitForFinal(failing), NTPSynchronizerState::Failed);
