@@ -165,6 +165,10 @@ std::optional<std::string> SecretBox::Open(std::string_view sealed) const {
         return std::nullopt;
     }
     const std::string_view encoded = sealed.substr(kPrefix.size());
+    // The prefix alone holds no box; the decoder must not be handed an empty buffer either.
+    if (encoded.empty()) {
+        return std::nullopt;
+    }
     std::vector<unsigned char> packed(encoded.size());
     size_t length = 0;
     if (sodium_base642bin(packed.data(), packed.size(), encoded.data(), encoded.size(), nullptr,
