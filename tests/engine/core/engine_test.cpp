@@ -407,9 +407,9 @@ TEST_F(EngineLoop, WorkBeforeTheStepEndsBeforeItAndItsFinishRunsOnTheMainThread)
     EngineOptions opts;
     opts.FrameSeconds = 0.02;
     opts.StepLanes = 2;
+    FakePhysics physics;  // outlives the engine, as above
     Engine eng(std::move(opts));
     ASSERT_EQ(eng.StepLanes(), 2);
-    FakePhysics physics;
     eng.SetPhysics(&physics);
     GameObject* go = GameObject::Create("A");
     go->AddComponent<Recorder>("a");
