@@ -15,11 +15,6 @@ namespace engine::net {
 
 namespace {
 
-void GlobalInitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct UrlParts {
     std::string Scheme;
     std::string Host;
@@ -94,6 +89,11 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+void PrepareHttp() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 namespace {
 
 bool IsAllowed(const std::string& url, bool allowLoopbackHttp, UrlParts& parts, std::string* why) {
@@ -136,7 +136,7 @@ HttpResponse HttpGet(const HttpRequest& request) {
 
 HttpResponse HttpSend(const HttpRequest& request) {
     HttpResponse response;
-    GlobalInitOnce();
+    PrepareHttp();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
         response.Error = "cannot create a transfer";

@@ -43,6 +43,10 @@ struct HttpResponse {
 };
 
 HttpResponse HttpSend(const HttpRequest& request);
+// Sets up libcurl and TLS for the process (once; HttpSend does it too). Their clean-up runs at
+// exit, so an object that keeps requesting threads for the life of the process calls this
+// before it starts them: it then goes, its threads ended, before that clean-up.
+void PrepareHttp();
 // HttpSend with the method forced to GET.
 HttpResponse HttpGet(const HttpRequest& request);
 

@@ -8,6 +8,8 @@ namespace engine::net {
 HttpWorkers::HttpWorkers(int threads, Poster post)
     : _post(post ? std::move(post)
                  : Poster([](std::function<void()> fn) { MainThread::Post(std::move(fn)); })) {
+    // Before the threads: the process-wide pool must be gone before TLS is cleaned up at exit.
+    PrepareHttp();
     for (int i = 0; i < std::max(1, threads); ++i) {
         _threads.emplace_back([this] { Run(); });
     }
