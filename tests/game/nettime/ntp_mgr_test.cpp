@@ -309,7 +309,9 @@ bool StepUntil(Fixture& f, Done done) {
 int SecondsUntilQuery(Fixture& f, int limit) {
     for (int s = 1; s <= limit; ++s) {
         RunFrames(f, 1.0f, 1);
-        if (f.Mgr->HeartbeatState() == NTPSynchronizerState::Working) {
+        // Working, or already done: a loopback peer may answer before this looks, and the
+        // final state stays until the next step takes it.
+        if (f.Mgr->HeartbeatState() != NTPSynchronizerState::None) {
             return s;
         }
     }
@@ -382,7 +384,7 @@ TEST(NTPMgrHeartbeat, CountsRealTimeNotFrames) {
     // Real time the main thread spent elsewhere counts, however few frames saw it.
     f.RealMs += 1500;
     f.Mgr->Update();
-    EXPECT_EQ(f.Mgr->HeartbeatState(), NTPSynchronizerState::Working);
+    EXPECT_NE(f.Mgr->HeartbeatState(), NTPSynchronizerState::None);  // started (maybe done)
     ASSERT_TRUE(testing_support::WaitFor([&] { return good.Requests() == 1; }));
 }
 
