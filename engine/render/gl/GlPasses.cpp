@@ -27,6 +27,17 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
 
 constexpr std::size_t kInstanceFloats = 20;  // model matrix + tint
 
+// Fills a per-frame stream buffer, growing it with headroom. The store is orphaned each frame
+// so the driver need not wait for the last frame's draws. Leaves the buffer bound.
+void StreamUpload(GLuint vbo, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (bytes > capacity) {
+        capacity = bytes + bytes / 2;
+    }
+    glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+}
+
 }  // namespace
 
 void GlRenderer::DrawPass(const RenderPass& pass, bool offscreen) {
@@ -139,14 +150,8 @@ void GlRenderer::DrawScene(const RenderPass& pass, const glm::mat4& viewProj) {
         written += batch.Count;
     }
     if (!_instanceData.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-        const auto bytes = static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float));
-        if (bytes > _instanceCapacity) {
-            _instanceCapacity = bytes + bytes / 2;
-        }
-        // Orphan the store each frame so the driver need not wait for last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, _instanceCapacity, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _instanceData.data());
+        StreamUpload(_instanceVbo, _instanceCapacity, _instanceData.data(),
+                     static_cast<GLsizeiptr>(_instanceData.size() * sizeof(float)));
     }
 
     const auto useSceneProgram = [&] {
@@ -265,13 +270,8 @@ void GlRenderer::DrawUi(const RenderPass& pass, bool offscreen) {
         vertex(x0, y1, u0, v1);
     }
     glBindVertexArray(_uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
-    const auto bytes = static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(UiVertex));
-    if (bytes > _uiCapacity) {
-        _uiCapacity = bytes + bytes / 2;
-    }
-    glBufferData(GL_ARRAY_BUFFER, _uiCapacity, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, _uiVertices.data());
+    StreamUpload(_uiVbo, _uiCapacity, _uiVertices.data(),
+                 static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(UiVertex)));
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
