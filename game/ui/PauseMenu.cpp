@@ -20,6 +20,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/Widgets.h"
+#include "game/platform/SFGMonitor.h"
 #include "game/ui/AudioService.h"
 #include "game/ui/DisplaySettings.h"
 #include "game/ui/LocalizedText.h"
@@ -380,6 +381,11 @@ void PauseMenu::GiveTimeBack() {
     if (!_frozeTime) {
         return;
     }
+    // The connectivity guard froze time while the menu was open, so it will give back the 0 it
+    // found; the menu's own scale comes back once the guard has let go (see Update).
+    if (const SFGMonitor* guard = SFGMonitor::Existing(); guard != nullptr && guard->IsFrozen()) {
+        return;
+    }
     _frozeTime = false;
     // Someone else who set another scale meanwhile keeps theirs.
     if (engine::Time::TimeScale() == 0.0f) {
@@ -388,6 +394,9 @@ void PauseMenu::GiveTimeBack() {
 }
 
 void PauseMenu::Update() {
+    if (!_open && _frozeTime) {
+        GiveTimeBack();  // held back while the connectivity guard held the time
+    }
     engine::ui::EventSystem& events = engine::ui::EventSystem::Current();
     if (events.KeyboardCaptured()) {
         return;

@@ -18,9 +18,13 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiFixture.h"
 #include "engine/ui/UiSystem.h"
+#include "game/nettime/NTPMgr.h"
+#include "game/platform/SFGMonitor.h"
+#include "game/platform/ServiceSettings.h"
 #include "game/ui/AudioService.h"
 #include "game/ui/DisplaySettings.h"
 #include "game/ui/Strings.h"
+#include "support/NetPeers.h"
 
 namespace game {
 namespace {
@@ -83,6 +87,8 @@ protected:
 
     AudioService* _audio = nullptr;
     int _backs = 0;
+    testpeers::ScriptedSntpPeer _silentTime{
+        [](const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; }};
 };
 
 TEST_F(PauseMenuTest, EscOrTheGamepadsStartStopsTimeAndTheSecondPressGivesItBack) {
@@ -124,6 +130,44 @@ TEST_F(PauseMenuTest, TimeHeldAtZeroByAnotherStaysHeldAndALoadWhileOpenFreesTheN
     engine::Destroy(&menu->GetGameObject());
     Frame();
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+// The connectivity guard freezes time while the menu is open: closing the menu leaves the
+// guard's hold, and the menu's scale comes back once the guard lets go.
+TEST_F(PauseMenuTest, AGuardThatFrozeTimeWhileTheMenuWasOpenKeepsItUntilItLetsGo) {
+    ServiceSettings settings;
+    settings.ClockGuard = true;
+    ServiceSettings::SetCurrent(settings);
+    NTPMgr::DestroyInstance();
+    NetTimeSettings silence;  // no network time: nothing is ever asked of the network
+    silence.NtpHost = "127.0.0.1";
+    silence.NtpPort = _silentTime.Port();
+    silence.NtpReceiveTimeoutMs = 50;
+    NTPMgr::Instance().SetSettings(silence);
+    GuardProbes offline;
+    offline.Online = [] { return false; };
+    offline.DeviceUnixSec = [] { return int64_t{0}; };
+    SFGMonitor::SetDefaultProbes(offline);
+
+    PauseMenu* menu = BuildInBattle();
+    engine::Time::SetTimeScale(0.75f);
+    menu->Open(false);
+    SFGMonitor& guard = SFGMonitor::Instance();
+    guard.CheckSession(false);
+    ASSERT_TRUE(guard.IsFrozen());
+    menu->Close();
+    Frame();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);  // still offline
+
+    engine::Destroy(&guard.GetGameObject());  // a guard that goes lets go too
+    Frame();
+    Frame();
+    EXPECT_EQ(engine::Time::TimeScale(), 0.75f);
+
+    engine::Time::SetTimeScale(1.0f);
+    SFGMonitor::SetDefaultProbes({});
+    NTPMgr::DestroyInstance();
+    ServiceSettings::ResetCurrent();
 }
 
 TEST_F(PauseMenuTest, FocusLossPausesABattleOnlyWhileThereIsSomethingToPause) {
