@@ -48,6 +48,29 @@ std::optional<glm::ivec2> ParseWindowSize(const std::string& text) {
     return glm::ivec2(w, h);
 }
 
+std::optional<glm::vec4> ParseSafeAreaInsets(const std::string& text) {
+    glm::vec4 insets(0.0f);
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::string part = text.substr(start, end - start);
+        if (part.empty() || part.size() > 4 ||
+            part.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        const int value = std::stoi(part);
+        if (value > 4096) {
+            return std::nullopt;
+        }
+        insets[i] = static_cast<float>(value);
+        start = end + 1;
+    }
+    return insets;
+}
+
 void AddWindowedOptions(CLI::App& cli, WindowedOptions& options,
                         const std::vector<CLI::Option*>& headlessModes) {
     cli.add_option_function<std::string>(
@@ -63,12 +86,29 @@ void AddWindowedOptions(CLI::App& cli, WindowedOptions& options,
                                  text + "'";
             },
             "WxH");
+    auto* safeArea =
+        cli.add_option_function<std::string>(
+               "--safe-area",
+               [&options](const std::string& text) {
+                   options.SafeAreaInsets = ParseSafeAreaInsets(text).value_or(glm::vec4(0.0f));
+               },
+               "Simulate a phone's safe-area insets L,T,R,B in screen points")
+            ->check(
+                [](const std::string& text) -> std::string {
+                    return ParseSafeAreaInsets(text)
+                               ? std::string()
+                               : "--safe-area must be four insets L,T,R,B from 0 to 4096, e.g. "
+                                 "44,0,44,21, got '" +
+                                     text + "'";
+                },
+                "L,T,R,B");
     auto* fullscreen =
         cli.add_flag("--fullscreen", options.Fullscreen, "Start in fullscreen (F11 toggles)");
     auto* script =
         cli.add_option("--script", options.Script,
                        "Play the timed steps of FILE in the window, then exit (see the README)");
     for (CLI::Option* mode : headlessModes) {
+        safeArea->excludes(mode);
         fullscreen->excludes(mode);
         script->excludes(mode);
     }
@@ -145,6 +185,7 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
 
         engine::PresenterOptions presenterOptions;
         presenterOptions.ScriptedInput = scripted;
+        presenterOptions.SafeAreaInsets = options.SafeAreaInsets;
         engine::Presenter presenter(engine, window, presenterOptions);
         // The interface scale the player chose, now and whenever it changes.
         game::DisplaySettings& display = game::DisplaySettings::Instance();
@@ -171,6 +212,9 @@ int RunWindowed(const WindowedOptions& options, const std::function<int()>& with
                 engine.RunFrame();
                 // The boot scene sets the target frame rate through the frame time.
                 cap.Wait(engine.FrameSeconds());
+            }
+            if (engine.QuitRequested()) {
+                presenter.RequestQuit();
             }
             if (player && player->Failed()) {
                 std::fprintf(stderr, "valdrix: script %s: %s\n", options.Script.c_str(),

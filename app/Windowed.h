@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -21,11 +22,15 @@ struct WindowedOptions {
     std::string Script;
     std::optional<std::uint64_t> Seed;   // none: a fresh seed (a script: 1, so it replays)
     std::optional<float> BattleSeconds;  // none: the authored battle length
+    glm::vec4 SafeAreaInsets{0.0f};      // points: left, top, right, bottom (--safe-area)
 };
 
 // Registers --size (shared), --fullscreen and --script (refused with the headless modes given).
 void AddWindowedOptions(CLI::App& cli, WindowedOptions& options,
                         const std::vector<CLI::Option*>& headlessModes);
+
+// Parses "L,T,R,B": four insets in points from 0 to 4096; none for anything else.
+std::optional<glm::vec4> ParseSafeAreaInsets(const std::string& text);
 
 // Parses "1280x720"; none for anything else (sizes from 64 to 16384 on each side).
 std::optional<glm::ivec2> ParseWindowSize(const std::string& text);

@@ -107,6 +107,10 @@ public:
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
+    // The game asks the program to end (an account deletion does): the program's loop tells
+    // every component it quits, as for the window's close button, and stops.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
 
     // How far the loop is between the last physics step and the next one, in [0, 1): drawing
     // moving bodies at this fraction between their last two poses keeps motion smooth at any
@@ -217,6 +221,7 @@ private:
     // Closed in the destructor once the objects (and their sound sources) are gone.
     std::unique_ptr<AudioSystem> _audio;
     Engine* _previous = nullptr;
+    bool _quitRequested = false;
     std::uint64_t _serial = 0;
 };
 

@@ -50,6 +50,16 @@ ui::UiViewport Presenter::Viewport() const {
     viewport.PixelSize = _window.PixelSize();
     viewport.PixelScale = _window.PixelScale();
     viewport.UiScale = _uiScale;
+    const glm::vec4 insets = _options.SafeAreaInsets * viewport.PixelScale;
+    if (insets != glm::vec4(0.0f)) {
+        const glm::vec2 size(viewport.PixelSize);
+        const float w = size.x - insets.x - insets.z;
+        const float h = size.y - insets.y - insets.w;
+        // Insets that leave nothing report no safe area at all (the whole window).
+        if (w > 0.0f && h > 0.0f) {
+            viewport.SafeArea = {insets.x, insets.y, w, h};
+        }
+    }
     return viewport;
 }
 

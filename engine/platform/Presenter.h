@@ -23,6 +23,9 @@ struct PresenterOptions {
     // are ignored, so a scripted run plays the same way on any desktop.
     bool ScriptedInput = false;
     bool ShowFps = false;
+    // A phone's insets simulated on the desktop, in points (left, top, right, bottom): the
+    // interface is told the window minus these is its safe area. All 0: the whole window.
+    glm::vec4 SafeAreaInsets{0.0f};
 };
 
 class Presenter {

@@ -61,6 +61,57 @@ bool ParseCoordinate(std::string_view word, float& out) {
     return true;
 }
 
+void AppendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Text with \uXXXX / \UXXXXXXXX escapes resolved; the reason when an escape is malformed.
+std::string Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size() || (text[i + 1] != 'u' && text[i + 1] != 'U')) {
+            out += text[i];
+            continue;
+        }
+        const std::size_t digits = text[i + 1] == 'u' ? 4 : 8;
+        if (i + 2 + digits > text.size()) {
+            return "a \\u escape needs 4 hex digits (\\U 8)";
+        }
+        char32_t cp = 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+            const char c = text[i + 2 + d];
+            const int v = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (v < 0) {
+                return "a \\u escape needs 4 hex digits (\\U 8)";
+            }
+            cp = cp * 16 + static_cast<char32_t>(v);
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return "escape names no character";
+        }
+        AppendUtf8(cp, out);
+        i += 1 + digits;
+    }
+    return "";
+}
+
 // One line into one step; answers the reason when it cannot.
 std::string ParseStep(std::string_view line, ScriptStep& step) {
     const std::vector<std::string_view> w = Words(line);
@@ -133,6 +184,16 @@ std::string ParseStep(std::string_view line, ScriptStep& step) {
         }
         step.Path = std::filesystem::path(std::string(rest));
         return "";
+    }
+    if (op == "type") {
+        step.Kind = Op::Type;
+        // The rest of the line, spaces included; \uXXXX and \UXXXXXXXX write characters that
+        // a script file would rather not hold raw (emoji, invisible ones).
+        const std::string_view rest = Trim(line.substr(line.find(op) + op.size()));
+        if (rest.empty()) {
+            return "expected the text to type";
+        }
+        return Unescape(rest, step.Name);
     }
     return "unknown step '" + std::string(op) + "'";
 }

@@ -26,13 +26,14 @@ struct ScriptStep {
         Drag,        // drag X1 Y1 X2 Y2 [FRAMES]
         Scene,       // scene NAME [MAX_FRAMES]: wait until that scene is the active one
         Screenshot,  // screenshot PATH
+        Type,        // type TEXT: committed text, as an IME or keyboard would deliver it
     };
     Op Kind = Op::Wait;
     int Line = 0;
     std::string Text;  // the step as written, for messages
     int Frames = 0;    // Wait and Drag: frames; Click (by name) and Scene: the most to wait
     Key KeyCode = Key::Unknown;
-    std::string Name;  // Click by name, Scene
+    std::string Name;  // Click by name, Scene; Type: the UTF-8 text
     glm::vec2 From{0.0f};
     glm::vec2 To{0.0f};
     std::filesystem::path Path;

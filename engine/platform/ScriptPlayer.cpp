@@ -122,6 +122,14 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptStep& step, InputState& inpu
             Schedule(_frame + step.Frames, Mouse(T::MouseUp, step.To));
             _resumeAt = _frame + step.Frames;
             return Outcome::Done;
+        case Op::Type: {
+            InputEvent e;
+            e.Kind = T::TextInput;
+            e.Text = step.Name;
+            input.Apply(e);
+            _resumeAt = _frame + 1;
+            return Outcome::Done;
+        }
         case Op::Scene:
             return SceneManager::ActiveSceneName() == step.Name ? Outcome::Done : Outcome::Retry;
         case Op::Screenshot:

@@ -439,13 +439,30 @@ void PrefStore::MarkDirty(const std::string& key) {
     _dirty.insert(key);
 }
 
+bool PrefStore::WriteRefused(const std::string& key) {
+    if (!_refusingWrites) {
+        return false;
+    }
+    if (!_refusalLogged) {
+        _refusalLogged = true;
+        Log().info("PrefStore: the store is sealed; \"{}\" and every later write are ignored", key);
+    }
+    return true;
+}
+
 void PrefStore::DeleteKey(const std::string& key) {
+    if (WriteRefused(key)) {
+        return;
+    }
     if (_values.erase(key) > 0) {
         MarkDirty(key);
     }
 }
 
 void PrefStore::DeleteAll() {
+    if (WriteRefused("*")) {
+        return;
+    }
     _values.clear();
     _dirty.clear();
     _wipe = true;
@@ -470,16 +487,25 @@ std::string PrefStore::GetString(const std::string& key, const std::string& defa
 }
 
 void PrefStore::SetInt(const std::string& key, int value) {
+    if (WriteRefused(key)) {
+        return;
+    }
     _values.insert_or_assign(key, value);
     MarkDirty(key);
 }
 
 void PrefStore::SetFloat(const std::string& key, float value) {
+    if (WriteRefused(key)) {
+        return;
+    }
     _values.insert_or_assign(key, value);
     MarkDirty(key);
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
+    if (WriteRefused(key)) {
+        return;
+    }
     _values.insert_or_assign(key, value);
     MarkDirty(key);
 }

@@ -39,6 +39,11 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
+    // From now on every Set, DeleteKey and DeleteAll is ignored (said once in the log); what is
+    // already pending, a wipe included, still reaches the file at the next Save(). An account
+    // deletion seals the store this way, so no writer can bring a key back before the quit.
+    void RefuseWrites() { _refusingWrites = true; }
+    bool RefusesWrites() const { return _refusingWrites; }
 
     // A key holding another kind of value answers the default, as a missing key does.
     int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -86,6 +91,8 @@ private:
     void CloseDb();
     bool MoveAside();
     void MarkDirty(const std::string& key);
+    // True (after one log line) when writes are refused.
+    bool WriteRefused(const std::string& key);
 
     std::filesystem::path _file;
     std::filesystem::path _movedAside;
@@ -97,6 +104,8 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     std::set<std::string, std::less<>> _dirty;
     bool _wipe = false;  // DeleteAll() since the last save: clear the table first
+    bool _refusingWrites = false;
+    bool _refusalLogged = false;
 };
 
 }  // namespace engine

@@ -123,8 +123,14 @@ CameraState Camera::StateFor(int width, int height) const {
         width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float nearClip = std::max(NearClip, 1e-4f);
     const float farClip = std::max(FarClip, nearClip * 2.0f);
-    state.Projection = glm::perspective(glm::radians(std::clamp(FieldOfViewDeg, 1.0f, 179.0f)),
-                                        aspect, nearClip, farClip);
+    if (Orthographic) {
+        const float half = OrthographicSize > 0.0f ? OrthographicSize : 1.0f;
+        state.Projection =
+            glm::ortho(-half * aspect, half * aspect, -half, half, nearClip, farClip);
+    } else {
+        state.Projection = glm::perspective(glm::radians(std::clamp(FieldOfViewDeg, 1.0f, 179.0f)),
+                                            aspect, nearClip, farClip);
+    }
     return state;
 }
 

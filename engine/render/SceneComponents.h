@@ -36,6 +36,11 @@ private:
 class Camera : public Component {
 public:
     float FieldOfViewDeg = 60.0f;  // vertical
+    // Orthographic: parallel view, OrthographicSize is half the picture's height in world units.
+    bool Orthographic = false;
+    float OrthographicSize = 5.0f;
+    // False: the pass shows no sky gradient, only the clear colour (a transparent preview).
+    bool DrawSky = true;
     float NearClip = 0.3f;
     float FarClip = 1000.0f;
     glm::vec4 ClearColor{0.6f, 0.75f, 0.95f, 1.0f};

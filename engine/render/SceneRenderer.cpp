@@ -225,6 +225,10 @@ void CollectScene(RenderPass& windowPass, std::vector<RenderPass>& offscreenPass
         out.DrawScene = true;
         out.Camera = view.State;
         out.Light = light;
+        if (!view.Cam->DrawSky) {
+            out.Light.SkyTop.a = 0.0f;
+            out.Light.SkyHorizon.a = 0.0f;
+        }
         out.ClearColor = view.Cam->ClearColor;
         for (const LiveRenderer& lr : renderers) {
             if (s.Computed[lr.Index] != s.Stamp) {

@@ -7,6 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/ui/AudioService.h"
+#include "game/ui/SoundNames.h"
 #include "game/ui/UIButton.h"
 #include "game/ui/UIClickBtnAudioCtr.h"
 #include "game/ui/UiTheme.h"
@@ -82,6 +84,35 @@ engine::ui::Button* MakeButton(engine::GameObject& parent, const std::string& na
     style.Size = fontSize;
     MakeLabel(*go, name + "Label", text, style);
     return button;
+}
+
+UIButton* MakeGameButton(engine::GameObject& parent, const std::string& name,
+                         const std::string& text, glm::vec4 color, float fontSize) {
+    engine::GameObject* go = engine::GameObject::Create(name, &parent);
+    engine::ui::RectOf(*go);
+    auto* image = go->AddComponent<engine::ui::Image>();
+    image->Color = color;
+    image->CornerRadius = theme::kButtonRadius;
+    image->Shadow.Enabled = true;
+    auto* button = go->AddComponent<UIButton>();
+    button->OnClickEvent.Add(button, [] {
+        if (AudioService* audio = AudioService::Instance()) {
+            audio->PlayUIAudio(sounds::kButtonClick);
+        }
+    });
+    LabelStyle style;
+    style.Size = fontSize;
+    MakeLabel(*go, name + "Label", text, style);
+    return button;
+}
+
+engine::GameObject* MakeModal(engine::GameObject& parent, const std::string& name, glm::vec2 size) {
+    engine::GameObject* root = MakeNode(parent, name);
+    MakePanel(*root, name + "Dimmer", theme::kDimmer, 0.0f, false);
+    engine::GameObject* panel = engine::GameObject::Create(name + "Panel", root);
+    Place(*panel, {0.5f, 0.5f}, size);
+    MakePanel(*panel, name + "PanelBg", theme::kPanel, theme::kPanelRadius, true);
+    return panel;
 }
 
 }  // namespace game::ui

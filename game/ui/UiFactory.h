@@ -20,6 +20,10 @@ class Text;
 class RectTransform;
 }  // namespace engine::ui
 
+namespace game {
+class UIButton;
+}
+
 namespace game::ui {
 
 // A root canvas at the 1280 x 720 reference, growing to fit wider or taller windows.
@@ -54,5 +58,14 @@ engine::ui::Text* MakeLabel(engine::GameObject& parent, const std::string& name,
 engine::ui::Button* MakeButton(engine::GameObject& parent, const std::string& name,
                                const std::string& text, glm::vec4 color, float fontSize = 28.0f,
                                bool clickSound = true);
+
+// The game's own button (UIButton: press curve, finger tolerance) with the same look and the
+// click sound. Subscribe to its OnClickEvent.
+UIButton* MakeGameButton(engine::GameObject& parent, const std::string& name,
+                         const std::string& text, glm::vec4 color, float fontSize = 28.0f);
+
+// A full-window modal: a dimmer that takes every pointer and a centred panel of `size`.
+// Answers the panel; the modal's root (named `name`) is the panel's parent.
+engine::GameObject* MakeModal(engine::GameObject& parent, const std::string& name, glm::vec2 size);
 
 }  // namespace game::ui

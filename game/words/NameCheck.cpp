@@ -29,14 +29,20 @@ std::u16string NameCheck::FilterEmoji(std::u16string_view str) {
 }
 
 std::u16string NameCheck::RestrictInputContentLength(std::u16string_view value, int length) {
+    // Whole code points only: a pair of surrogates is kept or dropped together (each unit
+    // costing 2, as text widths count them), so a cut never leaves half a character.
     int total = 0;
     size_t kept = 0;
-    for (; kept < value.size(); ++kept) {
-        const int cost = value[kept] < 0x80 ? 1 : 2;
+    while (kept < value.size()) {
+        const bool pair = StringHelper::IsHighSurrogate(value[kept]) && kept + 1 < value.size() &&
+                          StringHelper::IsLowSurrogate(value[kept + 1]);
+        const size_t units = pair ? 2 : 1;
+        const int cost = value[kept] < 0x80 ? 1 : 2 * static_cast<int>(units);
         if (total + cost > length) {
             break;
         }
         total += cost;
+        kept += units;
     }
     return std::u16string(value.substr(0, kept));
 }

@@ -21,7 +21,8 @@ public:
     // spaces, ampersands and invisible characters. Such a name counts as empty.
     static bool IsBlank(std::u16string_view cleaned);
 
-    // Longest prefix whose cost fits `length`: a basic Latin unit costs 1, any other 2.
+    // Longest prefix of whole code points whose cost fits `length`: a basic Latin unit costs
+    // 1, any other unit 2 (a character beyond the basic plane, two units, 4).
     static std::u16string RestrictInputContentLength(std::u16string_view value, int length);
 
     struct Result {

@@ -234,6 +234,11 @@ TEST(Windowed, WindowOptionsAreCheckedLikeEveryOther) {
         "--headless --script s.txt",
         "--replay r.replay --script s.txt",
         "--replay r.replay --battle-seconds 5",
+        "--safe-area 44,0,44",
+        "--safe-area 44,0,44,21,1",
+        "--safe-area 44,-1,44,21",
+        "--safe-area 44,0,9999,21",
+        "--headless --safe-area 44,0,44,21",
     };
     for (const char* args : cases) {
         const ProgramResult run = RunIn(scratch, args);

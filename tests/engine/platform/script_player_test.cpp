@@ -59,6 +59,17 @@ TEST(ScriptPlayer, StepsRunInOrderAndWaitsCountFrames) {
     EXPECT_FALSE(player.Failed());
 }
 
+TEST(ScriptPlayer, TypedTextArrivesAsCommittedTextOnItsFrame) {
+    ScriptPlayer player(Parse("type \\U0001F600Ann\nwait 1\n"));
+    InputState input;
+    Frame(player, input);
+    EXPECT_EQ(input.TextThisFrame(),
+              "\xF0\x9F\x98\x80"
+              "Ann");
+    Frame(player, input);
+    EXPECT_EQ(input.TextThisFrame(), "");
+}
+
 TEST(ScriptPlayer, ADragMovesEvenlyAndLiftsAtItsEnd) {
     ScriptPlayer player(Parse("drag 0 0 100 200 4\n"));
     InputState input;

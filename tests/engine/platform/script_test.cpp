@@ -58,6 +58,17 @@ TEST(Script, EveryStepParsesWithItsArguments) {
     EXPECT_EQ(s[11].Line, 14);
 }
 
+TEST(Script, TypedTextKeepsItsSpacesAndResolvesEscapes) {
+    std::string error;
+    const auto script = ParseScript("type  Ann Lee \ntype \\U0001F600x\\u2702\\n\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->Steps.size(), 2u);
+    EXPECT_EQ(script->Steps[0].Kind, ScriptStep::Op::Type);
+    EXPECT_EQ(script->Steps[0].Name, "Ann Lee");
+    // An emoji, x, the scissors sign; an escape that is not \u or \U stays as written.
+    EXPECT_EQ(script->Steps[1].Name, "\xF0\x9F\x98\x80x\xE2\x9C\x82\\n");
+}
+
 TEST(Script, AnEmptyScriptHasNoSteps) {
     std::string error;
     const auto script = ParseScript("# nothing to do\n\n", error);
@@ -93,6 +104,9 @@ TEST(Script, AMalformedLineIsNamedByNumberAndStep) {
          "line 1 (scene A b): expected a scene name and an optional number of "
          "frames"},
         {"screenshot", "line 1 (screenshot): expected a file path"},
+        {"type", "line 1 (type): expected the text to type"},
+        {"type a\\u12", "line 1 (type a\\u12): a \\u escape needs 4 hex digits (\\U 8)"},
+        {"type \\uD800", "line 1 (type \\uD800): escape names no character"},
         {"jump 3", "line 1 (jump 3): unknown step 'jump'"},
         {"# header\n\nwait 1\n  presss W  ", "line 4 (presss W): unknown step 'presss'"},
     };

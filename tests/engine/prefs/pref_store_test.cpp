@@ -148,6 +148,27 @@ TEST_F(PrefStoreTest, DeleteKeyAndDeleteAllReachTheFile) {
     EXPECT_EQ(SqlText("SELECT key, value FROM prefs ORDER BY key"), "D|4;");
 }
 
+TEST_F(PrefStoreTest, ASealedStoreIgnoresEveryWriteButStillCommitsItsWipe) {
+    {
+        auto store = Open();
+        store->SetInt("A", 1);
+        store->SetString("B", "b");
+        ASSERT_TRUE(store->Save());
+        store->DeleteAll();
+        store->RefuseWrites();
+        // Late writers (a volume dump, a counter, a quit save) must not bring keys back.
+        store->SetInt("A", 2);
+        store->SetFloat("F", 0.5f);
+        store->SetString("S", "s");
+        store->DeleteKey("B");
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("A"));
+        EXPECT_TRUE(store->RefusesWrites());
+        ASSERT_TRUE(store->Save());
+    }
+    EXPECT_EQ(SqlText("SELECT count(*) FROM prefs"), "0;");
+}
+
 TEST_F(PrefStoreTest, FileHoldsTheDocumentedTableInWalMode) {
     {
         auto store = Open();

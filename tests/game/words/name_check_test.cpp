@@ -16,6 +16,10 @@ TEST(NameCheck, WidthLimitCountsLatinAsOneAndOthersAsTwo) {
         {u"ab\u4E00\u4E8C\u4E09\u56DB\u4E94", u"ab\u4E00\u4E8C\u4E09\u56DB"},
         {u"abcdefghi\u4E00", u"abcdefghi"},  // 9 + 2 would exceed 10
         {u"", u""},
+        // A character beyond the basic plane is kept whole or not at all, never half a pair.
+        {u"abcdefg\xD83D\xDE00", u"abcdefg"},             // 7 + 4 would exceed 10
+        {u"abcdef\xD83D\xDE00x", u"abcdef\xD83D\xDE00"},  // 6 + 4 fits; x would not
+        {u"abcdefghi\xD83D", u"abcdefghi"},               // a lone high surrogate costs 2
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(NameCheck::RestrictInputContentLength(in, 10), out);
