@@ -56,7 +56,11 @@ UIDelAccount* UIDelAccount::Build(engine::GameObject& canvas, engine::GameObject
 }
 
 void UIDelAccount::Init() {
-    HideOpenBtn();
+    if (ShowOnStart) {
+        ShowOpenBtn();
+    } else {
+        HideOpenBtn();
+    }
     if (!_subscribed) {
         if (UIButton* b = _openBtn.Get()) {
             b->OnClickEvent.Add(this, [this] { OnClickOpenBtn(); });

@@ -24,6 +24,8 @@ public:
     engine::Handle<engine::GameObject> _wndGo;
     engine::Handle<UIButton> _confirmBtn;
     engine::Handle<UIButton> _closeBtn;
+    // The open button shows once set up (where no other screen shows it).
+    bool ShowOnStart = false;
 
     void Start() override { Init(); }
     void OnDestroy() override { Destroy(); }

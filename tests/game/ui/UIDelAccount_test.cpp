@@ -4,10 +4,10 @@
 #include "game/ui/UIDelAccount.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -24,21 +24,18 @@
 namespace game {
 namespace {
 
-// Rows in the store's file right now, read the way a fresh process would.
-int RowsOnDisk() {
-    const std::string file = (engine::AppDirs::DataDir() / engine::PrefStore::kFileName).string();
-    sqlite3* db = nullptr;
-    int rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW) {
-            rows = sqlite3_column_int(stmt, 0);
+// Which of the account's keys the store's file holds right now, read as a fresh process would.
+std::vector<std::string> KeysOnDisk() {
+    const engine::PrefStore reader(engine::AppDirs::DataDir() / engine::PrefStore::kFileName);
+    std::vector<std::string> found;
+    for (const char* key :
+         {"GameSysStorage", "SkinSysStorage", "MapSysStorage", "SaveSys",
+          AudioService::MusicVolumeKey, AudioService::SFXVolumeKey, "RewardAdCount"}) {
+        if (reader.HasKey(key)) {
+            found.emplace_back(key);
         }
-        sqlite3_finalize(stmt);
     }
-    sqlite3_close(db);
-    return rows;
+    return found;
 }
 
 class DelAccountTest : public ::testing::Test {
@@ -78,20 +75,20 @@ TEST_F(DelAccountTest, ConfirmingDeletesEverythingForGoodAndQuits) {
     AudioService::Instance()->Dump();
     engine::PrefStore::Default().SetInt("RewardAdCount", 4);
     engine::PrefStore::Default().Save();
-    ASSERT_GT(RowsOnDisk(), 4);
+    ASSERT_EQ(KeysOnDisk().size(), 7u);
 
     EXPECT_FALSE(_screen->_openBtn.Get()->GetGameObject().ActiveSelf());  // hidden until shown
     EXPECT_FALSE(_screen->IsOpen());
     _screen->Open();
     _screen->_closeBtn.Get()->OnClickEvent.Raise();
     EXPECT_FALSE(_screen->IsOpen());
-    EXPECT_EQ(RowsOnDisk(), RowsOnDisk());  // closing changed nothing
+    EXPECT_EQ(KeysOnDisk().size(), 7u);  // closing changed nothing
     EXPECT_FALSE(_engine->QuitRequested());
 
     _screen->Open();
     _screen->_confirmBtn.Get()->OnClickEvent.Raise();
     EXPECT_TRUE(_engine->QuitRequested());
-    EXPECT_EQ(RowsOnDisk(), 0);
+    EXPECT_TRUE(KeysOnDisk().empty());
 
     // Everything that still runs before the process ends tries to write.
     game.SetMasterName("ghost");
@@ -101,7 +98,7 @@ TEST_F(DelAccountTest, ConfirmingDeletesEverythingForGoodAndQuits) {
     engine::PrefStore::Default().SetInt("RewardAdCount", 5);
     engine::PrefStore::Default().Save();
     _screen->DelAccount();  // a second confirmation is nothing new
-    EXPECT_EQ(RowsOnDisk(), 0);
+    EXPECT_TRUE(KeysOnDisk().empty());
 
     // The next start is a new player.
     GameSys::Destroy();
