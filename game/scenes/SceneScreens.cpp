@@ -25,6 +25,7 @@
 #include "game/scenes/BootScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/StartBattleScene.h"
+#include "game/scenes/StartScreens.h"
 #include "game/ui/LocalizedText.h"
 #include "game/ui/PauseMenu.h"
 #include "game/ui/Strings.h"
@@ -198,6 +199,9 @@ void BuildStartScreen(StartBattleScene& scene, const nlohmann::json& values) {
     engine::GameObject* moreGamesSlot = engine::GameObject::Create("ECPOpenBtnSlot", canvas);
     ui::Place(*moreGamesSlot, {1.0f, 0.0f}, {200.0f, 60.0f}, {-216.0f, 20.0f});
     engine::ui::RectOf(MakeECPOpenButton(*moreGamesSlot)->GetGameObject()).Stretch();
+
+    // Name, skins, maps and the account's way out; last, so their windows cover the rest.
+    BuildStartScreens(*canvas, scene);
 
     // Keys and the gamepad start on the start button.
     engine::ui::EventSystem::Current().SetSelectedObject(&start->GetGameObject(), false);

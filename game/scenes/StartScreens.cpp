@@ -19,6 +19,19 @@ void BuildStartScreens(engine::GameObject& canvas, StartBattleScene& scene,
     engine::GameObject* safe = ui::MakeNode(canvas, "StartSafeArea");
     safe->AddComponent<UISafeArea>();
 
+    // The settings come first, so the selection windows' backdrops cover their button.
+    if (options.WithSettings) {
+        engine::GameObject* settingsSlot = engine::GameObject::Create("SettingOpenSlot", safe);
+        ui::Place(*settingsSlot, {1.0f, 0.0f}, {176.0f, 60.0f}, {-24.0f, 20.0f});
+        UISettingWnd::Build(*safe, *settingsSlot);
+    } else {
+        engine::GameObject* delSlot = engine::GameObject::Create("DelAccountOpenSlot", safe);
+        ui::Place(*delSlot, {0.0f, 1.0f}, {200.0f, 52.0f}, {24.0f, -24.0f});
+        UIDelAccount* del = UIDelAccount::Build(*safe, *delSlot);
+        // Shown from the start: no other menu carries the account's way out.
+        del->ShowOnStart = true;
+    }
+
     UISetMasterName* name = UISetMasterName::Build(*safe);
     engine::ui::RectOf(name->GetGameObject())
         .Place({0.0f, 0.0f}, {340.0f, 140.0f}, {24.0f, 156.0f});
@@ -36,18 +49,6 @@ void BuildStartScreens(engine::GameObject& canvas, StartBattleScene& scene,
     // The open buttons make way while a window is open.
     skins->_needToHideGosWhenOpenWnd = {skinsSlot, mapsSlot, skinName};
     (void)maps;
-
-    if (options.WithSettings) {
-        engine::GameObject* settingsSlot = engine::GameObject::Create("SettingOpenSlot", safe);
-        ui::Place(*settingsSlot, {1.0f, 0.0f}, {176.0f, 60.0f}, {-24.0f, 20.0f});
-        UISettingWnd::Build(*safe, *settingsSlot);
-    } else {
-        engine::GameObject* delSlot = engine::GameObject::Create("DelAccountOpenSlot", safe);
-        ui::Place(*delSlot, {0.0f, 1.0f}, {200.0f, 52.0f}, {24.0f, -24.0f});
-        UIDelAccount* del = UIDelAccount::Build(*safe, *delSlot);
-        // Shown from the start: no other menu carries the account's way out.
-        del->ShowOnStart = true;
-    }
 }
 
 }  // namespace game

@@ -38,7 +38,18 @@ UIMapElement* UIMapElement::Build(engine::GameObject& parent) {
     engine::GameObject* card = engine::GameObject::Create("MapElement", &parent);
     engine::ui::RectOf(*card);
     auto* element = card->AddComponent<UIMapElement>();
-    ui::MakePanel(*card, "MapCardBg", theme::kPanelLight, theme::kPanelRadius, true);
+    engine::GameObject* frameGo = engine::GameObject::Create("MapCurFrame", card);
+    engine::ui::RectOf(*frameGo).Stretch(glm::vec2(-5.0f), glm::vec2(-5.0f));
+    auto* frame = frameGo->AddComponent<engine::ui::Image>();
+    frame->Color = theme::kMasterYellow;
+    frame->CornerRadius = theme::kPanelRadius + 5.0f;
+    frame->RaycastTarget = false;
+    frameGo->SetActive(false);
+    element->_curFrame = frameGo;
+    // Opaque, so the chosen card's frame shows only around it.
+    glm::vec4 backing = theme::kPanelLight;
+    backing.a = 1.0f;
+    ui::MakePanel(*card, "MapCardBg", backing, theme::kPanelRadius, true);
     engine::GameObject* name = engine::GameObject::Create("MapName", card);
     ui::Place(*name, {0.5f, 0.0f}, {230.0f, 44.0f}, {0.0f, 10.0f});
     ui::LabelStyle nameStyle;
@@ -47,9 +58,6 @@ UIMapElement* UIMapElement::Build(engine::GameObject& parent) {
     element->_nameTexts.push_back(ui::MakeLabel(*name, "MapNameText", "", nameStyle));
 
     engine::GameObject* cur = ui::MakeNode(*card, "MapCurPanel");
-    auto* frame =
-        ui::MakePanel(*cur, "MapCurFrame", theme::kMasterYellow, theme::kPanelRadius, false);
-    frame->Color.a = 0.22f;
     engine::GameObject* badge = engine::GameObject::Create("MapChosenBadge", cur);
     ui::Place(*badge, {0.5f, 1.0f}, {216.0f, 54.0f}, {0.0f, -20.0f});
     ui::MakePanel(*badge, "MapChosenBadgeBg", theme::kMasterYellow, theme::kButtonRadius, false);
@@ -138,6 +146,7 @@ void UIMapElement::SetType(MapElementType type) {
         return;
     }
     _type = type;
+    ShowCurFrame(type == State::Cur);
     engine::ui::Image* icon = _iconImg.Get();
     for (const TypeAndGo& typeGo : _typeGos) {
         engine::GameObject* go = typeGo.Go.Get();
@@ -150,6 +159,12 @@ void UIMapElement::SetType(MapElementType type) {
             icon->GetTransform().SetParent(&go->GetTransform(), false);
             icon->GetTransform().SetAsFirstSibling();
         }
+    }
+}
+
+void UIMapElement::ShowCurFrame(bool shown) {
+    if (engine::GameObject* frame = _curFrame.Get()) {
+        frame->SetActive(shown);
     }
 }
 

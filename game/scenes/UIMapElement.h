@@ -39,6 +39,7 @@ public:
     engine::Handle<engine::ui::Button> _useBtn;
     engine::Handle<engine::ui::Button> _tryUseBtn;
     engine::Handle<engine::ui::Image> _iconImg;
+    engine::Handle<engine::GameObject> _curFrame;  // shown while the card is the chosen one
 
     // The catalogue id of the card's entry (the component's own Id() is its handle).
     int EntryId() const;
@@ -57,6 +58,8 @@ public:
     void OnClickTryUseBtn();
 
 private:
+    void ShowCurFrame(bool shown);
+
     MapSys* _sys = nullptr;
     const MapEntry* _entry = nullptr;
     engine::Handle<StartBattleScene> _startBattleScene;

@@ -24,7 +24,7 @@ using State = UISkinElement::SkinElementType;
 
 // Model picture size and place on the card (logical pixels).
 constexpr float kPictureSide = 230.0f;
-constexpr float kPictureTop = 58.0f;
+constexpr float kPictureTop = 78.0f;
 
 engine::ui::Button* CardButton(engine::GameObject& panel, const std::string& name,
                                const std::string& text, glm::vec4 color, float bottom) {
@@ -58,8 +58,19 @@ UISkinElement* UISkinElement::Build(engine::GameObject& parent) {
     engine::ui::RectOf(*card);
     auto* element = card->AddComponent<UISkinElement>();
 
-    // The chosen card wears a bright frame behind its backing.
-    ui::MakePanel(*card, "SkinCardBg", theme::kPanelLight, theme::kPanelRadius, true);
+    // The chosen card wears a bright frame around its backing.
+    engine::GameObject* frameGo = engine::GameObject::Create("SkinCurFrame", card);
+    engine::ui::RectOf(*frameGo).Stretch(glm::vec2(-5.0f), glm::vec2(-5.0f));
+    auto* frame = frameGo->AddComponent<engine::ui::Image>();
+    frame->Color = theme::kMasterYellow;
+    frame->CornerRadius = theme::kPanelRadius + 5.0f;
+    frame->RaycastTarget = false;
+    frameGo->SetActive(false);
+    element->_curFrame = frameGo;
+    // Opaque, so the chosen card's frame shows only around it.
+    glm::vec4 backing = theme::kPanelLight;
+    backing.a = 1.0f;
+    ui::MakePanel(*card, "SkinCardBg", backing, theme::kPanelRadius, true);
     engine::GameObject* name = engine::GameObject::Create("SkinName", card);
     ui::Place(*name, {0.5f, 0.0f}, {230.0f, 44.0f}, {0.0f, 10.0f});
     ui::LabelStyle nameStyle;
@@ -192,6 +203,9 @@ void UISkinElement::SetType(SkinElementType type) {
             raw->GetTransform().SetParent(&go->GetTransform(), false);
             raw->GetTransform().SetAsFirstSibling();
         }
+    }
+    if (engine::GameObject* frame = _curFrame.Get()) {
+        frame->SetActive(type == State::Cur);
     }
     // The chosen skin is on the stage already: nothing to preview.
     if (engine::ui::Button* preview = _changeCurShowSkinBtn.Get()) {

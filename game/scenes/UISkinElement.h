@@ -45,6 +45,7 @@ public:
     engine::Handle<engine::ui::Button> _tryUseBtn;
     engine::Handle<engine::ui::Button> _changeCurShowSkinBtn;
     engine::Handle<engine::ui::RawImage> _rawImg;
+    engine::Handle<engine::GameObject> _curFrame;  // shown while the card is the chosen one
 
     // The catalogue id of the card's entry (the component's own Id() is its handle).
     int EntryId() const;

@@ -54,7 +54,7 @@ UISettingWnd* UISettingWnd::Build(engine::GameObject& canvas, engine::GameObject
     engine::ui::RectOf(open->GetGameObject()).Stretch();
     wnd->_openBtn = open;
 
-    engine::GameObject* panel = ui::MakeModal(*root, "SettingWnd", {600.0f, 420.0f});
+    engine::GameObject* panel = ui::MakeModal(*root, "SettingWnd", {600.0f, 340.0f});
     wnd->_wndGo = &panel->GetTransform().Parent()->GetGameObject();
 
     engine::GameObject* title = engine::GameObject::Create("SettingTitle", panel);

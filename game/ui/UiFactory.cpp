@@ -111,7 +111,10 @@ engine::GameObject* MakeModal(engine::GameObject& parent, const std::string& nam
     MakePanel(*root, name + "Dimmer", theme::kDimmer, 0.0f, false);
     engine::GameObject* panel = engine::GameObject::Create(name + "Panel", root);
     Place(*panel, {0.5f, 0.5f}, size);
-    MakePanel(*panel, name + "PanelBg", theme::kPanel, theme::kPanelRadius, true);
+    // Nearly opaque: a modal over another window must not show that window's text through.
+    glm::vec4 backing = theme::kPanel;
+    backing.a = 0.95f;
+    MakePanel(*panel, name + "PanelBg", backing, theme::kPanelRadius, true);
     return panel;
 }
 
