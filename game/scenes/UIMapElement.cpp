@@ -18,6 +18,9 @@ namespace game {
 
 namespace {
 
+constexpr glm::vec4 kCardColor{0.16f, 0.19f, 0.28f, 1.0f};
+constexpr glm::vec4 kChosenCardColor{0.42f, 0.33f, 0.08f, 1.0f};
+
 using State = UIMapElement::MapElementType;
 
 constexpr float kIconSide = 230.0f;
@@ -38,18 +41,8 @@ UIMapElement* UIMapElement::Build(engine::GameObject& parent) {
     engine::GameObject* card = engine::GameObject::Create("MapElement", &parent);
     engine::ui::RectOf(*card);
     auto* element = card->AddComponent<UIMapElement>();
-    engine::GameObject* frameGo = engine::GameObject::Create("MapCurFrame", card);
-    engine::ui::RectOf(*frameGo).Stretch(glm::vec2(-5.0f), glm::vec2(-5.0f));
-    auto* frame = frameGo->AddComponent<engine::ui::Image>();
-    frame->Color = theme::kMasterYellow;
-    frame->CornerRadius = theme::kPanelRadius + 5.0f;
-    frame->RaycastTarget = false;
-    frameGo->SetActive(false);
-    element->_curFrame = frameGo;
-    // Opaque, so the chosen card's frame shows only around it.
-    glm::vec4 backing = theme::kPanelLight;
-    backing.a = 1.0f;
-    ui::MakePanel(*card, "MapCardBg", backing, theme::kPanelRadius, true);
+    // The chosen card is lit warm; the others keep the plain backing.
+    element->_cardBg = ui::MakePanel(*card, "MapCardBg", kCardColor, theme::kPanelRadius, true);
     engine::GameObject* name = engine::GameObject::Create("MapName", card);
     ui::Place(*name, {0.5f, 0.0f}, {230.0f, 44.0f}, {0.0f, 10.0f});
     ui::LabelStyle nameStyle;
@@ -64,6 +57,7 @@ UIMapElement* UIMapElement::Build(engine::GameObject& parent) {
     ui::LabelStyle badgeStyle;
     badgeStyle.Size = theme::kTextBody;
     badgeStyle.Color = theme::kOutline;
+    badgeStyle.Outline = 0.0f;  // dark text on a bright badge needs no outline
     ui::MakeLabel(*badge, "MapChosenBadgeText", Tr("Maps.Chosen"), badgeStyle);
 
     engine::GameObject* locked = ui::MakeNode(*card, "MapLockedPanel");
@@ -163,8 +157,8 @@ void UIMapElement::SetType(MapElementType type) {
 }
 
 void UIMapElement::ShowCurFrame(bool shown) {
-    if (engine::GameObject* frame = _curFrame.Get()) {
-        frame->SetActive(shown);
+    if (engine::ui::Image* bg = _cardBg.Get()) {
+        bg->Color = shown ? kChosenCardColor : kCardColor;
     }
 }
 

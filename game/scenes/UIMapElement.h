@@ -39,7 +39,7 @@ public:
     engine::Handle<engine::ui::Button> _useBtn;
     engine::Handle<engine::ui::Button> _tryUseBtn;
     engine::Handle<engine::ui::Image> _iconImg;
-    engine::Handle<engine::GameObject> _curFrame;  // shown while the card is the chosen one
+    engine::Handle<engine::ui::Image> _cardBg;  // lit warm while the card is the chosen one
 
     // The catalogue id of the card's entry (the component's own Id() is its handle).
     int EntryId() const;

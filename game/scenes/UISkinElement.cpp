@@ -20,6 +20,9 @@ namespace game {
 
 namespace {
 
+constexpr glm::vec4 kCardColor{0.16f, 0.19f, 0.28f, 1.0f};
+constexpr glm::vec4 kChosenCardColor{0.42f, 0.33f, 0.08f, 1.0f};
+
 using State = UISkinElement::SkinElementType;
 
 // Model picture size and place on the card (logical pixels).
@@ -44,6 +47,7 @@ void Badge(engine::GameObject& panel, const std::string& name, const std::string
     ui::LabelStyle style;
     style.Size = theme::kTextBody;
     style.Color = textColor;
+    style.Outline = 0.0f;  // dark text on a bright badge needs no outline
     ui::MakeLabel(*badge, name + "Text", text, style);
 }
 
@@ -58,19 +62,8 @@ UISkinElement* UISkinElement::Build(engine::GameObject& parent) {
     engine::ui::RectOf(*card);
     auto* element = card->AddComponent<UISkinElement>();
 
-    // The chosen card wears a bright frame around its backing.
-    engine::GameObject* frameGo = engine::GameObject::Create("SkinCurFrame", card);
-    engine::ui::RectOf(*frameGo).Stretch(glm::vec2(-5.0f), glm::vec2(-5.0f));
-    auto* frame = frameGo->AddComponent<engine::ui::Image>();
-    frame->Color = theme::kMasterYellow;
-    frame->CornerRadius = theme::kPanelRadius + 5.0f;
-    frame->RaycastTarget = false;
-    frameGo->SetActive(false);
-    element->_curFrame = frameGo;
-    // Opaque, so the chosen card's frame shows only around it.
-    glm::vec4 backing = theme::kPanelLight;
-    backing.a = 1.0f;
-    ui::MakePanel(*card, "SkinCardBg", backing, theme::kPanelRadius, true);
+    // The chosen card is lit warm; the others keep the plain backing.
+    element->_cardBg = ui::MakePanel(*card, "SkinCardBg", kCardColor, theme::kPanelRadius, true);
     engine::GameObject* name = engine::GameObject::Create("SkinName", card);
     ui::Place(*name, {0.5f, 0.0f}, {230.0f, 44.0f}, {0.0f, 10.0f});
     ui::LabelStyle nameStyle;
@@ -79,13 +72,8 @@ UISkinElement* UISkinElement::Build(engine::GameObject& parent) {
     element->_nameTexts.push_back(ui::MakeLabel(*name, "SkinNameText", "", nameStyle));
 
     engine::GameObject* cur = StatePanel(*card, "SkinCurPanel");
-    {
-        auto* frame =
-            ui::MakePanel(*cur, "SkinCurFrame", theme::kMasterYellow, theme::kPanelRadius, false);
-        frame->Color.a = 0.22f;
-        Badge(*cur, "SkinWearingBadge", Tr("Skins.Wearing"), theme::kMasterYellow, theme::kOutline,
-              -80.0f);
-    }
+    Badge(*cur, "SkinWearingBadge", Tr("Skins.Wearing"), theme::kMasterYellow, theme::kOutline,
+          -80.0f);
     engine::GameObject* locked = StatePanel(*card, "SkinLockedPanel");
     engine::GameObject* unlocked = StatePanel(*card, "SkinUnlockedPanel");
     engine::GameObject* temp = StatePanel(*card, "SkinTempPanel");
@@ -204,8 +192,8 @@ void UISkinElement::SetType(SkinElementType type) {
             raw->GetTransform().SetAsFirstSibling();
         }
     }
-    if (engine::GameObject* frame = _curFrame.Get()) {
-        frame->SetActive(type == State::Cur);
+    if (engine::ui::Image* bg = _cardBg.Get()) {
+        bg->Color = type == State::Cur ? kChosenCardColor : kCardColor;
     }
     // The chosen skin is on the stage already: nothing to preview.
     if (engine::ui::Button* preview = _changeCurShowSkinBtn.Get()) {

@@ -14,6 +14,7 @@ class GameObject;
 }
 namespace engine::ui {
 class Button;
+class Image;
 class RawImage;
 class Text;
 }  // namespace engine::ui
@@ -45,7 +46,7 @@ public:
     engine::Handle<engine::ui::Button> _tryUseBtn;
     engine::Handle<engine::ui::Button> _changeCurShowSkinBtn;
     engine::Handle<engine::ui::RawImage> _rawImg;
-    engine::Handle<engine::GameObject> _curFrame;  // shown while the card is the chosen one
+    engine::Handle<engine::ui::Image> _cardBg;  // lit warm while the card is the chosen one
 
     // The catalogue id of the card's entry (the component's own Id() is its handle).
     int EntryId() const;
