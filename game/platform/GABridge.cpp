@@ -33,7 +33,9 @@ std::string GABridge::GetAddtictionUserId() {
         }
     }
     addUserId = id;
-    engine::Log().error("生成的秘钥：{}", MaskedId(id));
+    // A routine line that names the player: masked, and not an error, so it is not printed on
+    // every launch among real failures.
+    engine::Log().info("生成的秘钥：{}", MaskedId(id));
     return id;
 }
 

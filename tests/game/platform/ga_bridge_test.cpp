@@ -12,7 +12,7 @@
 namespace game {
 namespace {
 
-TEST(GABridge, MakesTheIdOnceAndLogsItMasked) {
+TEST(GABridge, MakesTheIdOnceAndLogsItMaskedAtInformationLevel) {
     engine::PrefStore::Default().DeleteKey(GABridge::UserIdKey);
     engine::LogCapture captured;
     const std::string id = GABridge::GetAddtictionUserId();
@@ -21,6 +21,11 @@ TEST(GABridge, MakesTheIdOnceAndLogsItMasked) {
     EXPECT_EQ(engine::PrefStore::Default().GetString(GABridge::UserIdKey), id);
     EXPECT_FALSE(captured.Contains(id.substr(0, 8)));
     EXPECT_EQ(captured.Count("生成的秘钥：" + MaskedId(id)), 2);
+    for (const auto& line : captured.Lines()) {
+        if (line.Text.starts_with("生成的秘钥：")) {
+            EXPECT_EQ(line.Level, spdlog::level::info) << line.Text;
+        }
+    }
 
     engine::PrefStore::Default().DeleteKey(GABridge::UserIdKey);
     EXPECT_NE(GABridge::GetAddtictionUserId(), id);  // a fresh installation, a fresh id
