@@ -45,6 +45,12 @@ constexpr float kRowHeight = 56.0f;
 constexpr float kLabelX = 44.0f;
 constexpr float kControlX = 270.0f;
 constexpr float kControlWidth = 400.0f;
+// The volume rows: a shorter slider and, after it, the row's on/off switch.
+constexpr float kVolumeSliderWidth = 290.0f;
+constexpr float kSwitchX = kControlX + kVolumeSliderWidth + 20.0f;
+constexpr float kSwitchWidth = 96.0f;
+// What a switch turned back on restores when the slider sat at zero.
+constexpr float kSwitchedOnVolume = 0.5f;
 constexpr float kValueX = 690.0f;
 // Effects volume: a click now and then while the slider moves, so the player hears the level.
 constexpr double kEffectsPreviewSeconds = 0.2;
@@ -82,9 +88,10 @@ void PlaceInRow(engine::GameObject& control, float x, float width, float height)
     ui::Place(control, {0.0f, 0.5f}, {width, height}, {x, 0.0f});
 }
 
-engine::ui::Slider* RowSlider(engine::GameObject& row, const std::string& name) {
-    engine::ui::Slider* slider = engine::ui::CreateSlider(&row, name, {kControlWidth, 40.0f});
-    PlaceInRow(slider->GetGameObject(), kControlX, kControlWidth, 40.0f);
+engine::ui::Slider* RowSlider(engine::GameObject& row, const std::string& name,
+                              float width = kControlWidth) {
+    engine::ui::Slider* slider = engine::ui::CreateSlider(&row, name, {width, 40.0f});
+    PlaceInRow(slider->GetGameObject(), kControlX, width, 40.0f);
     return slider;
 }
 
@@ -185,17 +192,29 @@ void PauseMenu::BuildView() {
     // Volumes.
     engine::GameObject* music = RowNode(*panel, "MusicRow", 0);
     RowLabel(*music, "MusicLabel", "Settings.Music");
-    engine::ui::Slider* musicSlider = RowSlider(*music, "MusicSlider");
+    engine::ui::Slider* musicSlider = RowSlider(*music, "MusicSlider", kVolumeSliderWidth);
     musicSlider->OnValueChanged.Add(this, &PauseMenu::OnMusicChanged);
     _musicSlider = musicSlider;
     _musicValue = ValueLabel(*music, "MusicValue");
 
     engine::GameObject* effects = RowNode(*panel, "EffectsRow", 1);
     RowLabel(*effects, "EffectsLabel", "Settings.Effects");
-    engine::ui::Slider* effectsSlider = RowSlider(*effects, "EffectsSlider");
+    engine::ui::Slider* effectsSlider = RowSlider(*effects, "EffectsSlider", kVolumeSliderWidth);
     effectsSlider->OnValueChanged.Add(this, &PauseMenu::OnEffectsChanged);
     _effectsSlider = effectsSlider;
     _effectsValue = ValueLabel(*effects, "EffectsValue");
+
+    // On/off switches: off is a volume of zero, on brings a silent row back to a middle level.
+    engine::ui::Toggle* musicSwitch = RowToggle(*music, "MusicToggle", kSwitchX, kSwitchWidth);
+    Localize(*ToggleLabel(*musicSwitch), "Settings.On");
+    musicSwitch->OnValueChanged.Add(this, [this](bool on) { OnVolumeSwitched(_musicSlider, on); });
+    _musicSwitch = musicSwitch;
+    engine::ui::Toggle* effectsSwitch =
+        RowToggle(*effects, "EffectsToggle", kSwitchX, kSwitchWidth);
+    Localize(*ToggleLabel(*effectsSwitch), "Settings.On");
+    effectsSwitch->OnValueChanged.Add(this,
+                                      [this](bool on) { OnVolumeSwitched(_effectsSlider, on); });
+    _effectsSwitch = effectsSwitch;
 
     // Language: each name in its own language, so a player who cannot read the current one
     // still finds theirs.
@@ -287,7 +306,8 @@ void PauseMenu::BuildView() {
             }
         }
     }
-    for (engine::ui::Toggle* t : {chinese, english, system, colorBlind}) {
+    for (engine::ui::Toggle* t :
+         {chinese, english, system, colorBlind, musicSwitch, effectsSwitch}) {
         if (engine::ui::Graphic* mark = t->Checkmark.Get()) {
             mark->Color = theme::kButtonPrimary;
         }
@@ -451,6 +471,8 @@ void PauseMenu::SyncControls() {
         s->SetValueWithoutNotify(effects);
     }
     ShowPercent(_effectsValue.Get(), effects);
+    ShowSwitch(_musicSwitch.Get(), music);
+    ShowSwitch(_effectsSwitch.Get(), effects);
     DisplaySettings& display = DisplaySettings::Instance();
     if (engine::ui::Slider* s = _scaleSlider.Get()) {
         s->SetValueWithoutNotify(display.UiScale());
@@ -479,8 +501,28 @@ void PauseMenu::ShowPercent(engine::ui::Text* label, float value) {
     Localize(*label, [percent] { return Strings::Instance().Format("Settings.Percent", percent); });
 }
 
+void PauseMenu::ShowSwitch(engine::ui::Toggle* toggle, float volume) {
+    if (toggle != nullptr) {
+        toggle->SetIsOnWithoutNotify(volume > 0.0f);
+    }
+}
+
+void PauseMenu::OnVolumeSwitched(engine::Handle<engine::ui::Slider> slider, bool on) {
+    engine::ui::Slider* s = slider.Get();
+    if (s == nullptr || _syncing) {
+        return;
+    }
+    // The slider carries the change, so the service, the percentage and the preview follow it.
+    if (!on) {
+        s->SetValue(0.0f);
+    } else if (s->Value() <= 0.0f) {
+        s->SetValue(kSwitchedOnVolume);
+    }
+}
+
 void PauseMenu::OnMusicChanged(float value) {
     ShowPercent(_musicValue.Get(), value);
+    ShowSwitch(_musicSwitch.Get(), value);
     if (AudioService* audio = AudioService::Instance(); audio != nullptr && !_syncing) {
         audio->SetMusicVolume(value);
     }
@@ -488,6 +530,7 @@ void PauseMenu::OnMusicChanged(float value) {
 
 void PauseMenu::OnEffectsChanged(float value) {
     ShowPercent(_effectsValue.Get(), value);
+    ShowSwitch(_effectsSwitch.Get(), value);
     AudioService* audio = AudioService::Instance();
     if (audio == nullptr || _syncing) {
         return;

@@ -1,8 +1,9 @@
 // The pause and settings menu of the start scene and the battle: Esc, the gamepad's Start
-// button or a button on screen open it; it holds resume, the music and effects volumes, the
-// language, the interface scale, the colour-blind palette and, in a battle, the way back to the
-// start scene. In a battle it stops scaled time while open and opens itself when the window
-// loses focus or is minimised. The settings are stored when it closes.
+// button or a button on screen open it; it holds resume, the music and effects volumes with
+// their on/off switches, the language, the interface scale, the colour-blind palette and, in a
+// battle, the way back to the start scene. In a battle it stops scaled time while open and
+// opens itself when the window loses focus or is minimised. The settings are stored when it
+// closes.
 #pragma once
 
 #include <functional>
@@ -71,6 +72,8 @@ public:
     engine::Handle<engine::ui::Toggle> _english;
     engine::Handle<engine::ui::Toggle> _systemLanguage;
     engine::Handle<engine::ui::Toggle> _colorBlind;
+    engine::Handle<engine::ui::Toggle> _musicSwitch;
+    engine::Handle<engine::ui::Toggle> _effectsSwitch;
     engine::Handle<engine::ui::Button> _resumeBtn;
     engine::Handle<engine::ui::Button> _backBtn;
     engine::Handle<engine::GameObject> _pauseBtn;  // battles only
@@ -80,6 +83,8 @@ private:
     void SyncControls();
     void ShowPercent(engine::ui::Text* label, float value);
     void OnMusicChanged(float value);
+    void OnVolumeSwitched(engine::Handle<engine::ui::Slider> slider, bool on);
+    static void ShowSwitch(engine::ui::Toggle* toggle, float volume);
     void OnEffectsChanged(float value);
     void OnScaleChanged(float value);
     enum class LanguageChoice { Chinese, English, System };

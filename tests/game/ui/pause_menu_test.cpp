@@ -216,6 +216,35 @@ TEST_F(PauseMenuTest, VolumesFollowTheSlidersAndAreStoredWhenTheMenuCloses) {
     EXPECT_EQ(menu->_musicValue.Get()->Content, "25%");
 }
 
+// The switches and the sliders show one volume: off is zero, on brings a silent row back to a
+// middle level and leaves a level it already had, and a slider at zero shows its switch off.
+TEST_F(PauseMenuTest, VolumeSwitchesAndSlidersAgree) {
+    PauseMenu* menu = BuildInBattle();
+    menu->Open(false);
+    Frame();
+    ASSERT_TRUE(menu->_musicSwitch.Get()->IsOn());
+    ClickNamed("MusicToggle");
+    EXPECT_FLOAT_EQ(_audio->MusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(menu->_musicSlider.Get()->Value(), 0.0f);
+    EXPECT_EQ(menu->_musicValue.Get()->Content, "0%");
+    ClickNamed("MusicToggle");
+    EXPECT_TRUE(menu->_musicSwitch.Get()->IsOn());
+    EXPECT_FLOAT_EQ(_audio->MusicVolume(), 0.5f);
+
+    DragSliderTo("EffectsSlider", 0.0f);
+    EXPECT_FALSE(menu->_effectsSwitch.Get()->IsOn());
+    DragSliderTo("EffectsSlider", 1.0f);
+    EXPECT_TRUE(menu->_effectsSwitch.Get()->IsOn());
+    EXPECT_FLOAT_EQ(_audio->SFXVolume(), 1.0f);
+
+    // Opened over a muted service, the switch shows off without changing anything.
+    ClickNamed("ResumeBtn");
+    _audio->SetSFXVolume(0.0f);
+    menu->Open(false);
+    EXPECT_FALSE(menu->_effectsSwitch.Get()->IsOn());
+    EXPECT_FLOAT_EQ(_audio->SFXVolume(), 0.0f);
+}
+
 TEST_F(PauseMenuTest, LanguageScaleAndPaletteReachTheirSettings) {
     PauseMenu* menu = BuildInBattle();
     menu->Open(false);
