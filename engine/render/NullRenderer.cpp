@@ -5,9 +5,11 @@ namespace engine::render {
 
 namespace {
 
+// Never destroyed: textures and meshes held by other statics give their ids back at exit, after
+// a function-local renderer would already be gone.
 NullRenderer& FallbackRenderer() {
-    static NullRenderer renderer;
-    return renderer;
+    static NullRenderer* const renderer = new NullRenderer;
+    return *renderer;
 }
 
 Renderer* g_current = nullptr;
