@@ -7,6 +7,8 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/progress/GameSys.h"
+#include "game/scenes/StartBattleScene.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UIScrollRectAdjustor.h"
 #include "game/ui/UIUVMoveImage.h"
@@ -93,6 +95,25 @@ void CentreCard(engine::ui::ScrollRect& scroll, int index) {
     x = std::clamp(x, std::min(0.0f, view - width), 0.0f);
     scroll.StopMovement();
     scroll.SetContentPosition({x, scroll.ContentPosition().y});
+}
+
+void WatchTrialThenStartBattle(AdReward reward, engine::Handle<StartBattleScene> scene,
+                               std::function<bool()> trialIsSet) {
+    GameSys* game = GameSys::Instance();
+    if (game == nullptr) {
+        return;
+    }
+    game->WatchAd(
+        reward,
+        [scene, trialIsSet = std::move(trialIsSet)] {
+            if (GameSys::Instance() == nullptr || !trialIsSet()) {
+                return;  // the trial could not be set: no battle to go to
+            }
+            if (StartBattleScene* s = scene.Get()) {
+                s->StartBattle();
+            }
+        },
+        nullptr);
 }
 
 }  // namespace game

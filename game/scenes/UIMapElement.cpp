@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/progress/GameSys.h"
+#include "game/scenes/SelectionWindow.h"
 #include "game/scenes/StartBattleScene.h"
 #include "game/ui/Strings.h"
 #include "game/ui/UISprite.h"
@@ -199,24 +200,9 @@ void UIMapElement::OnClickUseBtn() {
 }
 
 void UIMapElement::OnClickTryUseBtn() {
-    GameSys* game = GameSys::Instance();
-    if (game == nullptr) {
-        return;
-    }
-    const engine::Handle<StartBattleScene> scene = _startBattleScene;
     const int id = EntryId();
-    game->WatchAd(
-        AdReward::Of(AdRewardKind::TryMap, id),
-        [scene, id] {
-            GameSys* g = GameSys::Instance();
-            if (g == nullptr || g->MapSys().TempMapId() != id) {
-                return;  // the trial could not be set: no battle to go to
-            }
-            if (StartBattleScene* s = scene.Get()) {
-                s->StartBattle();
-            }
-        },
-        nullptr);
+    WatchTrialThenStartBattle(AdReward::Of(AdRewardKind::TryMap, id), _startBattleScene,
+                              [id] { return GameSys::Instance()->MapSys().TempMapId() == id; });
 }
 
 void UIMapElement::Destroy() {

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/progress/GameSys.h"
 #include "game/scenes/RenderGoInUISys.h"
+#include "game/scenes/SelectionWindow.h"
 #include "game/scenes/StartBattleScene.h"
 #include "game/scenes/UISelectSkins.h"
 #include "game/ui/Strings.h"
@@ -263,24 +264,12 @@ void UISkinElement::OnClickUseBtn() {
 }
 
 void UISkinElement::OnClickTryUseBtn() {
-    GameSys* game = GameSys::Instance();
-    if (game == nullptr || _sys == nullptr) {
+    if (_sys == nullptr) {
         return;
     }
-    const engine::Handle<StartBattleScene> scene = _startBattleScene;
     const int id = EntryId();
-    game->WatchAd(
-        AdReward::Of(AdRewardKind::TrySkin, id),
-        [scene, id] {
-            GameSys* g = GameSys::Instance();
-            if (g == nullptr || g->SkinSys().TempSkinId() != id) {
-                return;  // the trial could not be set: no battle to go to
-            }
-            if (StartBattleScene* s = scene.Get()) {
-                s->StartBattle();
-            }
-        },
-        nullptr);
+    WatchTrialThenStartBattle(AdReward::Of(AdRewardKind::TrySkin, id), _startBattleScene,
+                              [id] { return GameSys::Instance()->SkinSys().TempSkinId() == id; });
 }
 
 void UISkinElement::OnClickChangeCurShowSkinBtn() {
